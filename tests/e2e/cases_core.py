@@ -1,0 +1,146 @@
+"""End-to-end cases for the command line, the output lines and the exit status.
+
+Each row: name, args, and what to expect: "out" (exact bytes; {name} stands for the program
+name the usage line shows) or "match" (a regular expression), "status", and an optional
+"check" on the output. "argv0" picks the program path a native run is started with.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "test-vectors"))
+import model  # noqa: E402
+
+BANNER = (b"QuorvelLandrix  Ver.3.01\t\n"
+          b"Reproducible passwords: the same seed always gives the same password.\n")
+USAGE = BANNER + b"Usage: {name} -[elmpsuv]\n"
+DEFAULT_USE = model.DEFAULT_USE.encode()
+
+OPTIONS_EN = (b"-e\t\teasy-mode\n-l\t\tlayout-mode\n-m\t\tdisplay use-string\n"
+              b"-p <str>\tpass-phrase\n-s <n>\t\tstring-length\n-u <str>\tuse-string\n"
+              b"-v\t\tverbose\n")
+OPTIONS_JA = ("-e\t\t単純モード(オートのみ)\n-l\t\tキーボード共通レイアウトモード\n"
+              "-m\t\t指定文字の確認表示\n-p <str>\tパスフレーズ指定\n-s <n>\t\t文字長指定\n"
+              "-u <str>\t出現文字指定\n-v\t\t詳細表示\n").encode()
+DEFAULT_TABLE = (b" ! #$%      , . 0123456789      \n"
+                 b" ABCDEFGH JKLMN PQRSTUVWXYZ     \n"
+                 b" abcdefghijk mnopqrstuvwxyz    \n")
+BLANK_ROWS = b" " * 32 + b"\n" + b" " * 32 + b"\n" + b" " * 31 + b"\n"
+
+
+def listing_en(length, phrase=b"", table=DEFAULT_TABLE):
+    return b"\n- PassLength= [%d] -\n- PassPhrase= [%s] -\n- UseString -\n" % (
+        length, phrase) + table
+
+
+def password(line):
+    return BANNER + b"You Passwd\t" + line + b"\n"
+
+
+def clock_seed_reproduces(length, easy=False):
+    """The printed clock seed, given back, must give the printed password."""
+
+    def check(out):
+        found = re.search(rb"\n\((\d+)\) You Passwd\t(\S+)\n", out)
+        if not found:
+            return "no seed line in %r" % out
+        seed, line = int(found[1]), found[2].decode()
+        if easy and seed > 999:
+            return "easy-mode seed %d is above 999" % seed
+        if not easy and seed > 2147451879:
+            return "clock seed %d is out of range" % seed
+        if model.generate(seed, length, b"", DEFAULT_USE, False) != line:
+            return "seed %d does not reproduce %s" % (seed, line)
+        return None
+
+    return check
+
+
+CASES = [
+    # Seeds and reproduction
+    dict(name="seed argument", args=[12345], out=password(b"1P14MzK%"), status=0),
+    dict(name="verbose prints the seed", args=["-v", 123],
+         out=BANNER + b"\n(123) You Passwd\t5geMYm%h\n", status=0),
+    dict(name="hexadecimal seed", args=["0x7B"], out=password(b"5geMYm%h"), status=0),
+    dict(name="octal seed", args=["0173"], out=password(b"5geMYm%h"), status=0),
+    dict(name="later seed replaces an earlier one", args=[12, 34], out=password(b"416c,bXw")),
+    dict(name="blank before a minus makes a seed", args=[" -5", "-v"],
+         out=BANNER + b"\n(-5) You Passwd\t5Cr%e0PA\n", status=0),
+    dict(name="clock seed when none is given", args=["-v"],
+         check=clock_seed_reproduces(8), status=0),
+    dict(name="a later non-number seed means the clock", args=["-v", 123, "abc"],
+         check=clock_seed_reproduces(8), status=0),
+    dict(name="easy mode seeds stay below 1000", args=["-e", "-v"],
+         check=clock_seed_reproduces(8, easy=True), status=0),
+    dict(name="twice verbose is not verbose", args=["-v", "-v", 12345],
+         out=password(b"1P14MzK%")),
+    dict(name="long option words count by their letter", args=["-verbose", "-S", 6, 777],
+         out=BANNER + b"\n(777) You Passwd\t0Sjys!\n"),
+    dict(name="-o changes nothing", args=["-o", 12345], out=password(b"1P14MzK%")),
+
+    # Length clamp and numeric conversion
+    dict(name="length 5 gives 6", args=["-s", 5, 777], out=password(b"0Sjys!")),
+    dict(name="length 33 gives 32", args=["-s", 33, 777],
+         out=password(b"5Q7G9VrY9kw5NTx.ugpF.6wh6uxSjysF")),
+    dict(name="negative length gives 32", args=["-s", -3, 777],
+         out=password(b"5Q7G9VrY9kw5NTx.ugpF.6wh6uxSjysF")),
+    dict(name="hexadecimal length", args=["-s", "0x10", 777], out=password(b"8gpF.6wh6uxSjysF")),
+    dict(name="a word as length gives 6", args=["-s", "many", 777], out=password(b"0Sjys!")),
+    dict(name="length beyond 32 bits clamps and reports ERANGE", args=["-s", 2147483648, 1],
+         out=password(b"2woJG.ndW0zm9#XPvuyBs4wzKzh0wRug") + b"errno=34\n", status=1),
+    dict(name="length 4294967295 clamps like a 32-bit strtol", args=["-s", 4294967295, 1],
+         out=password(b"2woJG.ndW0zm9#XPvuyBs4wzKzh0wRug") + b"errno=34\n", status=1),
+    dict(name="seed below -2147483648 clamps and reports ERANGE", args=["-v", " -2147483649"],
+         out=BANNER + b"\n(-2147483648) You Passwd\t" +
+         model.generate(2**31, 8, b"", DEFAULT_USE, False).encode() + b"\nerrno=34\n",
+         status=1),
+
+    # Options that take a value
+    dict(name="-p takes an argument that begins with '-'", args=[5, "-p", "-x"],
+         out=password(b"1B%z6MYr")),
+    dict(name="one-class use-string", args=["-u", "0123456789", "-s", 6, 4242],
+         out=password(b"742356")),
+    dict(name="value option last is ignored: -s", args=[12345, "-s"], out=password(b"1P14MzK%")),
+    dict(name="value option last is ignored: -p", args=[12345, "-p"], out=password(b"1P14MzK%")),
+    dict(name="value option last is ignored: -u", args=[12345, "-u"], out=password(b"1P14MzK%")),
+    dict(name="clipboard mode shows asterisks", args=["-c", "-s", 12, 99],
+         out=password(b"*" * 12), status=0),
+
+    # Usage and settings listing
+    dict(name="unknown option shows the usage", args=["-x", 12345], out=USAGE, status=0),
+    dict(name="a lone '-' shows the usage", args=["-"], out=USAGE, status=0),
+    dict(name="a negative number is an option", args=["-1"], out=USAGE, status=0),
+    dict(name="-v -x adds the option list", args=["-v", "-x"], out=USAGE + OPTIONS_EN),
+    dict(name="-m shows the settings", args=["-m"], out=USAGE + listing_en(8)),
+    dict(name="-m -v shows options and settings", args=["-m", "-v"],
+         out=USAGE + OPTIONS_EN + listing_en(8)),
+    dict(name="-m -j shows the Japanese listing", args=["-m", "-j", "-v", "-p", "pass word"],
+         out=USAGE + OPTIONS_JA + ("\n- パスワード文字長= [8] -\n- パスフレーズ= [pass word] -\n"
+                                   "- 使われる文字の一覧 -\n").encode() + DEFAULT_TABLE),
+    dict(name="-m shows the clamped length: 3", args=["-m", "-s", 3], out=USAGE + listing_en(6)),
+    dict(name="-m shows the clamped length: 40", args=["-m", "-s", 40],
+         out=USAGE + listing_en(32)),
+    dict(name="-m with layout mode drops layout-sensitive symbols",
+         args=["-m", "-l", "-u", '!"#', "-p", " x"],
+         out=USAGE + listing_en(8, b" x", b" ! #" + b" " * 28 + BLANK_ROWS[32:])),
+    dict(name="-m with an empty use-string", args=["-m", "-u", ""],
+         out=USAGE + listing_en(8, table=BLANK_ROWS)),
+
+    # Program name from argv[0]
+    dict(name="name after the last backslash", argv0="a\\b/c.exe", args=["-x"],
+         name_shown="b/c.exe", out=USAGE, native_only="argv[0] is chosen by wine"),
+    dict(name="name after the last slash", argv0="/usr/local/bin/quorvel", args=["-x"],
+         out=USAGE, native_only="argv[0] is chosen by wine"),
+    dict(name="path ending in a backslash shows no name", argv0="C:\\tools\\", args=["-x"],
+         name_shown="", out=USAGE, native_only="argv[0] is chosen by wine"),
+
+    # Where standard output goes must not change the run
+    dict(name="output to a file", args=[12345], stdout="file", out=password(b"1P14MzK%"),
+         status=0),
+    dict(name="output to /dev/null", args=[12345], stdout="devnull", status=0),
+    dict(name="output to a full device fails the run", args=[12345], stdout="full", status=1,
+         native_only="wine has no /dev/full for a Windows stream"),
+    dict(name="closed standard output fails the run", args=[12345], stdout="closed", status=1,
+         native_only="wine gives a closed handle a console of its own"),
+]

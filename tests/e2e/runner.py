@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Runs the built program as a process for each row of a case table and compares the exact
+standard output bytes and exit status.
+
+Each run gets a working directory of its own holding a copy of the program and, when the row
+gives one, a settings file beside it. A command prefix (for example wine) runs another build
+with the same table; for such a build line ends are normalised from CR LF to LF.
+
+    runner.py --program build/dev/quorvel cases_core.py [more tables...]
+    runner.py --program build/windows/quorvel.exe --prefix wine --crlf cases_core.py
+"""
+
+import argparse
+import importlib.util
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# How a row's standard output is connected.
+STDOUT_MODES = ("pipe", "file", "devnull", "full", "closed")
+
+
+def load_table(path):
+    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.CASES
+
+
+class Build:
+    def __init__(self, program, prefix, crlf, timeout):
+        self.program = os.path.abspath(program)
+        self.prefix = shlex.split(prefix) if prefix else []
+        self.crlf = crlf
+        self.timeout = timeout
+        self.file_name = os.path.basename(self.program)
+        # The name the usage line shows. A native run gets the argv[0] a row chooses; under an
+        # emulator argv[0] is the full path the emulator derives, so only its last part is known.
+        self.default_name = "quorvel" if not self.prefix else self.file_name
+
+    def settings_name(self):
+        stem = self.file_name[:-4] if self.file_name.lower().endswith(".exe") else self.file_name
+        return stem + ".ini"
+
+
+def prepare(case, build, work):
+    program = os.path.join(work, build.file_name)
+    shutil.copy2(build.program, program)
+    settings = case.get("ini")
+    if settings is not None:
+        with open(os.path.join(work, case.get("ini_name", build.settings_name())), "wb") as f:
+            f.write(settings)
+    for setup in case.get("setup", []):
+        setup(work)
+    return program
+
+
+def run_case(case, build):
+    with tempfile.TemporaryDirectory(prefix="quorvel-e2e-") as work:
+        program = prepare(case, build, work)
+        args = [str(a) for a in case.get("args", [])]
+        if build.prefix:
+            command, executable = build.prefix + [program] + args, None
+        else:
+            command, executable = [case.get("argv0", "quorvel")] + args, program
+        mode = case.get("stdout", "pipe")
+        out_path = os.path.join(work, "stdout.bin")
+        stdout, keep_fds = subprocess.PIPE, ()
+        if mode == "file":
+            stdout = open(out_path, "wb")
+        elif mode == "devnull":
+            stdout = subprocess.DEVNULL
+        elif mode == "full":
+            stdout = open("/dev/full", "wb")
+        preexec = (lambda: os.close(1)) if mode == "closed" else None
+        env = dict(os.environ)
+        env.update(case.get("env", {}))
+        try:
+            done = subprocess.run(command, executable=executable, cwd=work, stdout=stdout,
+                                  stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
+                                  timeout=build.timeout, preexec_fn=preexec)
+        except subprocess.TimeoutExpired:
+            return "did not finish within %ss" % build.timeout
+        finally:
+            if hasattr(stdout, "close"):
+                stdout.close()
+        out = done.stdout if mode == "pipe" else b""
+        if mode == "file":
+            with open(out_path, "rb") as f:
+                out = f.read()
+        return check(case, build, out, done.returncode)
+
+
+def expected_bytes(case, build, key):
+    value = case[key]
+    name = case.get("name_shown", build.default_name)
+    return value.replace(b"{name}", name.encode())
+
+
+def check(case, build, out, status):
+    if build.crlf:
+        out = out.replace(b"\r\n", b"\n")
+    problems = []
+    if "out" in case and out != expected_bytes(case, build, "out"):
+        problems.append("stdout %r, expected %r" % (out, expected_bytes(case, build, "out")))
+    if "match" in case and not re.fullmatch(expected_bytes(case, build, "match"), out, re.S):
+        problems.append("stdout %r does not match %r" % (out, case["match"]))
+    if "status" in case and status != case["status"]:
+        problems.append("exit status %d, expected %d" % (status, case["status"]))
+    if "check" in case:
+        problem = case["check"](out)
+        if problem:
+            problems.append(problem)
+    return "; ".join(problems)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--prefix", default=os.environ.get("QUORVEL_E2E_PREFIX", ""))
+    parser.add_argument("--crlf", action="store_true", help="normalise CR LF to LF")
+    parser.add_argument("--timeout", type=float, default=20.0)
+    parser.add_argument("tables", nargs="+")
+    options = parser.parse_args()
+    build = Build(options.program, options.prefix, options.crlf, options.timeout)
+
+    passed = failed = skipped = 0
+    for table in options.tables:
+        for case in load_table(table):
+            label = "%s: %s" % (os.path.basename(table), case["name"])
+            reason = case.get("native_only") if build.prefix else case.get("emulated_only")
+            if reason:
+                skipped += 1
+                print("SKIP %s (%s)" % (label, reason))
+                continue
+            problem = run_case(case, build)
+            if problem:
+                failed += 1
+                print("FAIL %s: %s" % (label, problem))
+            else:
+                passed += 1
+                print("ok   %s" % label)
+    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
