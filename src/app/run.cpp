@@ -6,6 +6,7 @@
 #include "common/number.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "config/config_file.h"
 #include "generator/char_table.h"
 #include "generator/password.h"
 
@@ -112,6 +113,7 @@ static void PrintPasswordLine() {
 int RunProgram(int argc, char **argv) {
     Settings &settings = RunSettings;
     SetDefaultSettings(argc > 0 ? argv[0] : nullptr);
+    ReadConfigFile();
     ReadCommandLine(argc, argv);
     ClampLength();
     BuildCharTable(settings.UseStringBuffer, (settings.RunFlags & FlagLayout) != 0);

@@ -2,7 +2,8 @@
 
 Each row: name, args, and what to expect: "out" (exact bytes; {name} stands for the program
 name the usage line shows) or "match" (a regular expression), "status", and an optional
-"check" on the output. "argv0" picks the program path a native run is started with.
+"check" on the output. "argv0" picks the program path a native run is started with. Every row
+runs beside an empty settings file unless it says ini=None (no file).
 """
 
 import os
@@ -26,6 +27,7 @@ OPTIONS_JA = ("-e\t\t単純モード(オートのみ)\n-l\t\tキーボード共�
 DEFAULT_TABLE = (b" ! #$%      , . 0123456789      \n"
                  b" ABCDEFGH JKLMN PQRSTUVWXYZ     \n"
                  b" abcdefghijk mnopqrstuvwxyz    \n")
+NO_FILE = b"errno=2\n"  # these program paths name a settings file that is not there
 BLANK_ROWS = b" " * 32 + b"\n" + b" " * 32 + b"\n" + b" " * 31 + b"\n"
 
 
@@ -60,6 +62,12 @@ def clock_seed_reproduces(length, easy=False):
 CASES = [
     # Seeds and reproduction
     dict(name="seed argument", args=[12345], out=password(b"1P14MzK%"), status=0),
+    dict(name="no settings file reports ENOENT", args=[12345], ini=None,
+         out=password(b"1P14MzK%") + b"errno=2\n", status=1),
+    dict(name="no settings file, clock seed", args=[], ini=None,
+         match=BANNER + rb"You Passwd\t[!#$%,.0-9A-HJ-NP-Za-km-z]{8}\nerrno=2\n", status=1),
+    dict(name="a later ERANGE replaces ENOENT", args=["-s", "99999999999", 12345], ini=None,
+         out=password(b"7#Tek5VW2JmV6i1ZrzXgL#UM%P14MNK%") + b"errno=34\n", status=1),
     dict(name="verbose prints the seed", args=["-v", 123],
          out=BANNER + b"\n(123) You Passwd\t5geMYm%h\n", status=0),
     dict(name="hexadecimal seed", args=["0x7B"], out=password(b"5geMYm%h"), status=0),
@@ -129,11 +137,13 @@ CASES = [
 
     # Program name from argv[0]
     dict(name="name after the last backslash", argv0="a\\b/c.exe", args=["-x"],
-         name_shown="b/c.exe", out=USAGE, native_only="argv[0] is chosen by wine"),
+         name_shown="b/c.exe", out=USAGE + NO_FILE, status=1,
+         native_only="argv[0] is chosen by wine"),
     dict(name="name after the last slash", argv0="/usr/local/bin/quorvel", args=["-x"],
-         out=USAGE, native_only="argv[0] is chosen by wine"),
+         out=USAGE + NO_FILE, status=1, native_only="argv[0] is chosen by wine"),
     dict(name="path ending in a backslash shows no name", argv0="C:\\tools\\", args=["-x"],
-         name_shown="", out=USAGE, native_only="argv[0] is chosen by wine"),
+         name_shown="", out=USAGE + NO_FILE, status=1,
+         native_only="argv[0] is chosen by wine"),
 
     # Where standard output goes must not change the run
     dict(name="output to a file", args=[12345], stdout="file", out=password(b"1P14MzK%"),

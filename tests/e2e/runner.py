@@ -50,7 +50,8 @@ class Build:
 def prepare(case, build, work):
     program = os.path.join(work, build.file_name)
     shutil.copy2(build.program, program)
-    settings = case.get("ini")
+    # An empty settings file unless the row gives one, or None for no file at all.
+    settings = case.get("ini", b"")
     if settings is not None:
         with open(os.path.join(work, case.get("ini_name", build.settings_name())), "wb") as f:
             f.write(settings)
