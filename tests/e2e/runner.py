@@ -20,14 +20,17 @@ import subprocess
 import sys
 import tempfile
 
+# Tables may share rows and helpers by importing each other.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
 # How a row's standard output is connected.
 STDOUT_MODES = ("pipe", "file", "devnull", "full", "closed")
 
 
 def load_table(path):
-    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
+    module = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(module)
     return module.CASES
 
 
@@ -56,8 +59,18 @@ def prepare(case, build, work):
         with open(os.path.join(work, case.get("ini_name", build.settings_name())), "wb") as f:
             f.write(settings)
     for setup in case.get("setup", []):
-        setup(work)
+        setup(work, build)
     return program
+
+
+def unprivileged(command, executable, work):
+    """Runs the command as a user that file permissions apply to. Root opens every file, so
+    root hands the run to nobody; setpriv then starts the program by its path."""
+    os.chmod(work, 0o755)
+    if os.geteuid() != 0:
+        return command, executable
+    nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+    return nobody + [executable or command[0]] + command[1:], None
 
 
 def run_case(case, build):
@@ -68,6 +81,8 @@ def run_case(case, build):
             command, executable = build.prefix + [program] + args, None
         else:
             command, executable = [case.get("argv0", "quorvel")] + args, program
+        if case.get("unprivileged"):
+            command, executable = unprivileged(command, executable, work)
         mode = case.get("stdout", "pipe")
         out_path = os.path.join(work, "stdout.bin")
         stdout, keep_fds = subprocess.PIPE, ()
@@ -134,6 +149,8 @@ def main():
         for case in load_table(table):
             label = "%s: %s" % (os.path.basename(table), case["name"])
             reason = case.get("native_only") if build.prefix else case.get("emulated_only")
+            if case.get("unprivileged") and os.geteuid() == 0 and not shutil.which("setpriv"):
+                reason = "running as root without setpriv to drop privileges"
             if reason:
                 skipped += 1
                 print("SKIP %s (%s)" % (label, reason))

@@ -1,0 +1,186 @@
+// Naming and parsing the settings file. The fixtures keep the rules existing files rely on,
+// odd ones included.
+#include "config/config_file.h"
+
+#include "common/settings.h"
+#include "row_name.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PathCase {
+    const char *name;
+    const char *program_path;
+    const char *config_path;
+};
+
+class MakeConfigPathTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(MakeConfigPathTest, NamesTheFileAfterTheProgram) {
+    const PathCase &c = GetParam();
+    std::vector<char> path(std::string(c.program_path).size() + 6, 'X');
+    MakeConfigPath(path.data(), c.program_path);
+    EXPECT_STREQ(path.data(), c.config_path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MakeConfigPathTest,
+    testing::Values(PathCase{"Exe", "tool.exe", "tool.ini"},
+                    PathCase{"ExeInCapitals", "tool.EXE", "tool.ini"},
+                    PathCase{"ExeMixedCase", "C:\\bin\\Tool.eXe", "C:\\bin\\Tool.ini"},
+                    PathCase{"NoExtension", "tool", "tool.ini"},
+                    PathCase{"OtherExtension", "tool.com", "tool.com.ini"},
+                    PathCase{"ShortExtension", "tool.ex", "tool.ex.ini"},
+                    PathCase{"DotInDirectory", "my.dir\\tool", "my.dir\\tool.ini"},
+                    PathCase{"ExeDirectory", "C:\\a.EXE\\b\\tool", "C:\\a.ini\\b\\tool"},
+                    PathCase{"LongerWordAfterDot", "tool.executable", "tool.inicutable"},
+                    PathCase{"RelativeUnixPath", "./quorvel", "./quorvel.ini"},
+                    PathCase{"Empty", "", ".ini"}),
+    RowName());
+
+struct ParseCase {
+    const char *name;
+    std::string text;
+    std::int32_t length;
+    std::string phrase;
+    std::string use_string;
+    bool clipboard;
+};
+
+// Parses text as the file reader hands it over: the bytes, then zero bytes up to the size
+// rounded the reader's way.
+void Parse(const std::string &text) {
+    SetDefaultSettings("quorvel");
+    RunSettings.UseStringBuffer[0] = 'D'; // marks "left as it was"
+    RunSettings.UseStringBuffer[1] = '\0';
+    std::vector<char> buffer((text.size() + 255) & ~std::size_t{31}, '\0');
+    text.copy(buffer.data(), text.size());
+    ParseConfigText(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+}
+
+class ParseConfigTextTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseConfigTextTest, AppliesTheSection) {
+    const ParseCase &c = GetParam();
+    Parse(c.text);
+    EXPECT_EQ(RunSettings.RequestedLength, c.length);
+    EXPECT_EQ(RunSettings.PassPhraseBuffer, c.phrase);
+    EXPECT_EQ(RunSettings.UseStringBuffer, c.use_string);
+    EXPECT_EQ((RunSettings.RunFlags & FlagClipboard) != 0, c.clipboard);
+    EXPECT_EQ(RunSettings.RunFlags & ~FlagClipboard, 0u);
+}
+
+const std::string Header = "[QuorvelLandrix]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseConfigTextTest,
+    testing::Values(
+        ParseCase{"TypicalFile",
+                  "# my settings\n" + Header +
+                      "PassLength=12\nPassPhrase=Secret Words\nUseString=abc012\nUseClipboard\n",
+                  12, "Secret Words", "abc012", true},
+        ParseCase{"Empty", "", 8, "", "D", false},
+        ParseCase{"KeysBeforeTheSectionIgnored", "PassLength=12\nUseClipboard\n" + Header, 8, "",
+                  "D", false},
+        ParseCase{"SectionNeverEnds", Header + "[Other]\nPassLength=12\n", 12, "", "D", false},
+        ParseCase{"LowerCaseKeysIgnored", Header + "passlength=12\nuseclipboard\n", 8, "", "D",
+                  false},
+        ParseCase{"KeysMatchAsPrefixes", Header + "PassLengthMax=9\nUseClipboardNow\n", 9, "", "D",
+                  true},
+        ParseCase{"IndentedKeys", Header + "  \tPassLength=12\n", 12, "", "D", false},
+        ParseCase{"CommentInSection", Header + "#PassLength=12\n  # UseClipboard\n", 8, "", "D",
+                  false},
+        ParseCase{"BlankAfterEqualsBelongsToPhrase", Header + "PassPhrase= two words\n", 8,
+                  " two words", "D", false},
+        ParseCase{"CarriageReturnEndsValues",
+                  Header + "PassPhrase=ab\r\nUseString=xyz\r\nPassLength=7\r\n", 7, "ab", "xyz",
+                  false},
+        ParseCase{"ValuesCutToTheirBuffers",
+                  Header + "PassPhrase=" + std::string(30, 'p') +
+                      "\nUseString=" + std::string(200, 'u') + "\n",
+                  8, "ppppppppppppppppppp", std::string(127, 'u'), false},
+        ParseCase{"UseClipboardWithValueStillToggles", Header + "UseClipboard=0\n", 8, "", "D",
+                  true},
+        ParseCase{"UseClipboardTwiceCancels", Header + "UseClipboard\nUseClipboard\n", 8, "", "D",
+                  false},
+        ParseCase{"LastLineWithoutLineFeed", Header + "PassLength=12", 12, "", "D", false},
+        ParseCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF" + Header + "PassLength=12\n", 12, "", "D",
+                  false},
+        ParseCase{"Utf16Ignored", std::string("\xFF\xFE[\0Q\0", 6), 8, "", "D", false},
+        ParseCase{"Utf16BigEndianIgnored", std::string("\xFE\xFF\0[\0Q", 6), 8, "", "D", false},
+        ParseCase{"FFAtLineStartEndsTheParse", Header + "PassLength=12\n  \xFFUseClipboard\n", 12,
+                  "", "D", false},
+        ParseCase{"FFInsideALineEndsOnlyTheValue",
+                  Header + "PassPhrase=ab\xFF"
+                           "cd\nPassLength=1\xFF"
+                           "2\nUseClipboard\n",
+                  1, "ab", "D", true},
+        ParseCase{"ZeroAtLineStartEndsTheParse",
+                  Header + "PassLength=12\n" + std::string(1, '\0') + "UseClipboard\n", 12, "", "D",
+                  false},
+        ParseCase{"ZeroInsideALineEndsTheParseAfterIt",
+                  Header + "PassLength=12" + std::string(1, '\0') + "\nUseClipboard\n", 12, "", "D",
+                  false},
+        ParseCase{"CarriageReturnsOnlyMakeOneLine", "[QuorvelLandrix]\rPassLength=12\r", 8, "", "D",
+                  false},
+        ParseCase{"NumberOnTheNextLine", Header + "PassLength=\n12\n", 12, "", "D", false},
+        ParseCase{"EmptyNumberThenUseClipboard", Header + "PassLength=\nUseClipboard\n", 0, "", "D",
+                  true},
+        ParseCase{"ValueFromALaterEquals", Header + "PassLength\n\nName=20\n", 20, "", "D", false},
+        ParseCase{"KeyWithoutAnyEquals", Header + "PassLength\nUseClipboard\n", 8, "", "D", true},
+        ParseCase{"LengthTakenFromTheNextPhrase", Header + "PassLength\nPassPhrase=abc\n", 0, "abc",
+                  "D", false},
+        ParseCase{"EmptyValuesEmptyTheBuffers", Header + "UseString=\nPassPhrase=\tx\n", 8, "", "",
+                  false},
+        ParseCase{"HighByteValueEmptiesUseString",
+                  Header + "UseString=\xC3\xA9"
+                           "abc\n",
+                  8, "", "", false},
+        ParseCase{"HexadecimalLength", Header + "PassLength=0x10\n", 16, "", "D", false},
+        ParseCase{"LongerHeaderOpensTheSection", "[QuorvelLandrixMore]\nPassLength=12\n", 12, "",
+                  "D", false},
+        ParseCase{"HeaderWithoutBracketOpensTheSection", "[QuorvelLandrix\nPassLength=12\n", 12, "",
+                  "D", false},
+        ParseCase{"KeyOnTheHeaderLineIgnored", "[QuorvelLandrix] PassLength=12\n", 8, "", "D",
+                  false},
+        ParseCase{"OtherSectionNameIgnored", "[QuorvelLandri]\nPassLength=12\n", 8, "", "D",
+                  false}),
+    RowName());
+
+TEST(ParseConfigText, OutOfRangeLengthLeavesErange) {
+    errno = 0;
+    Parse(Header + "PassLength=99999999999\n");
+    EXPECT_EQ(RunSettings.RequestedLength, INT32_MAX);
+    EXPECT_EQ(errno, ERANGE);
+    errno = 0;
+}
+
+// Many key lines share one far '=' and its value: each must not search or convert again, or a
+// file of a few megabytes would keep the program busy for minutes.
+TEST(ParseConfigText, ManyKeysSharingOneFarValue) {
+    std::string text = Header;
+    for (int i = 0; i < 200000; ++i) {
+        text += "PassLength\n";
+    }
+    text += "=" + std::string(2000000, '\n') + "17\n";
+    Parse(text);
+    EXPECT_EQ(RunSettings.RequestedLength, 17);
+}
+
+TEST(ParseConfigText, ManyKeysWithoutAnyEquals) {
+    std::string text = Header;
+    for (int i = 0; i < 300000; ++i) {
+        text += "PassPhrase\n";
+    }
+    Parse(text + "UseClipboard\n");
+    EXPECT_STREQ(RunSettings.PassPhraseBuffer, "");
+    EXPECT_NE(RunSettings.RunFlags & FlagClipboard, 0u);
+}
+
+} // namespace
