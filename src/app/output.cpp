@@ -11,14 +11,17 @@ void Print(const char *format, ...) {
     va_start(arguments, format);
     const int written = std::vprintf(format, arguments);
     va_end(arguments);
-    if (written >= 0) {
+    // The Windows C runtime writes a character device such as the console unbuffered, and its
+    // printf then counts the characters even when the write failed; only the stream's error
+    // flag shows the failure.
+    if (written >= 0 && std::ferror(stdout) == 0) {
         errno = saved_errno;
     }
 }
 
 void FlushOutput() {
     const int saved_errno = errno;
-    if (std::fflush(stdout) == 0) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
         errno = saved_errno;
     }
 }

@@ -149,8 +149,8 @@ CASES = [
     dict(name="output to a file", args=[12345], stdout="file", out=password(b"1P14MzK%"),
          status=0),
     dict(name="output to /dev/null", args=[12345], stdout="devnull", status=0),
-    dict(name="output to a full device fails the run", args=[12345], stdout="full", status=1,
-         native_only="wine has no /dev/full for a Windows stream"),
-    dict(name="closed standard output fails the run", args=[12345], stdout="closed", status=1,
-         native_only="wine gives a closed handle a console of its own"),
+    # Under wine the Windows C runtime sees /dev/full as a character device (unbuffered, the
+    # write fails with ENOSPC) and a closed descriptor as an invalid handle (EBADF).
+    dict(name="output to a full device fails the run", args=[12345], stdout="full", status=1),
+    dict(name="closed standard output fails the run", args=[12345], stdout="closed", status=1),
 ]

@@ -4,7 +4,8 @@ standard output bytes and exit status.
 
 Each run gets a working directory of its own holding a copy of the program and, when the row
 gives one, a settings file beside it. A command prefix (for example wine) runs another build
-with the same table; for such a build line ends are normalised from CR LF to LF.
+with the same table; for such a build (--crlf) every line must end in CR LF, and line ends are
+normalised to LF before the comparison.
 
     runner.py --program build/dev/quorvel cases_core.py [more tables...]
     runner.py --program build/windows/quorvel.exe --prefix wine --crlf cases_core.py
@@ -118,9 +119,12 @@ def expected_bytes(case, build, key):
 
 
 def check(case, build, out, status):
-    if build.crlf:
-        out = out.replace(b"\r\n", b"\n")
     problems = []
+    if build.crlf:
+        # A Windows console program writes text mode: every line feed comes as CR LF.
+        if re.search(rb"(?<!\r)\n", out):
+            problems.append("stdout %r has a line feed without a carriage return" % out)
+        out = out.replace(b"\r\n", b"\n")
     if "out" in case and out != expected_bytes(case, build, "out"):
         problems.append("stdout %r, expected %r" % (out, expected_bytes(case, build, "out")))
     if "match" in case and not re.fullmatch(expected_bytes(case, build, "match"), out, re.S):
@@ -138,7 +142,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--prefix", default=os.environ.get("QUORVEL_E2E_PREFIX", ""))
-    parser.add_argument("--crlf", action="store_true", help="normalise CR LF to LF")
+    parser.add_argument("--crlf", action="store_true",
+                        help="require CR LF line ends and compare them as LF")
     parser.add_argument("--timeout", type=float, default=20.0)
     parser.add_argument("tables", nargs="+")
     options = parser.parse_args()

@@ -1,0 +1,48 @@
+# Running the Windows build's tests on Linux under wine.
+#
+# Every wine start goes through build/<preset>/wine-env, which points wine at a private prefix
+# in the build folder and silences its debug channels, so nothing depends on the home directory
+# or on an earlier wine setup. The prefix is made once at build time (the first wine start in a
+# fresh prefix takes seconds); during the tests one wineserver stays up, and the last test
+# stops it so nothing is left running (by hand: build/windows/wine-env wineserver -k).
+find_program(QUORVEL_WINE wine REQUIRED)
+find_program(QUORVEL_WINESERVER wineserver REQUIRED)
+find_program(QUORVEL_WINEBOOT wineboot REQUIRED)
+
+set(QUORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(QUORVEL_WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
+# mscoree and mshtml are switched off so that making the prefix never asks for Mono or Gecko.
+file(CONFIGURE OUTPUT ${QUORVEL_WINE_ENV} @ONLY CONTENT [[#!/bin/sh
+# Runs a command with this build's own wine prefix: wine-env wine program.exe ...
+WINEPREFIX='@QUORVEL_WINEPREFIX@'
+WINEDEBUG=-all
+WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+exec "$@"
+]])
+file(CHMOD ${QUORVEL_WINE_ENV} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_WINE_ENV} ${QUORVEL_WINE})
+endif()
+
+add_custom_command(OUTPUT ${QUORVEL_WINEPREFIX}/system.reg
+                   COMMAND ${QUORVEL_WINE_ENV} ${QUORVEL_WINEBOOT} -i
+                   COMMAND ${QUORVEL_WINE_ENV} ${QUORVEL_WINESERVER} -w
+                   COMMENT "Making the wine prefix for the tests")
+add_custom_target(wine_prefix ALL DEPENDS ${QUORVEL_WINEPREFIX}/system.reg)
+
+# A wine start costs half a second while wine brings up its own system processes (services.exe
+# and friends), and they would hold on to the standard error of whichever test started them, so
+# that CTest or the runner waits for them to end. wine_start therefore runs one persistent
+# wineserver and the system processes, detached from every pipe (their output goes to
+# wine-start.log), for all the tests; each test's
+# wine start then takes some 50 ms. wine_stop ends them all, and scripts/test-all.sh does the
+# same on its way out. Any server left from listing the tests is stopped first.
+add_test(NAME wine_start
+         COMMAND ${QUORVEL_WINE_ENV} sh -c "exec </dev/null >'${CMAKE_BINARY_DIR}/wine-start.log' 2>&1 3>&-; '${QUORVEL_WINESERVER}' -k; '${QUORVEL_WINESERVER}' -p && '${QUORVEL_WINEBOOT}' -i")
+add_test(NAME wine_stop COMMAND ${QUORVEL_WINE_ENV} ${QUORVEL_WINESERVER} -k)
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+set(QUORVEL_TEST_FIXTURE wine)
