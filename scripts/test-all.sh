@@ -1,5 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite of QuorvelLandrix, warnings as errors.
+# Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build, then
+# the Windows build with its suites under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset dev
+
+# The Windows tests keep one wineserver (and wine's system processes) running; whatever way this
+# script ends, stop them so nothing is left behind.
+stop_wine() {
+  if [ -x build/windows/wine-env ]; then
+    build/windows/wine-env wineserver -k 2>/dev/null || true
+  fi
+}
+trap stop_wine EXIT
+cmake --workflow --preset windows

@@ -11,12 +11,13 @@ find_program(QUORVEL_WINEBOOT wineboot REQUIRED)
 
 set(QUORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(QUORVEL_WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
-# mscoree and mshtml are switched off so that making the prefix never asks for Mono or Gecko.
+# mscoree and mshtml are switched off so that making the prefix never asks for Mono or Gecko,
+# and winemenubuilder so that it writes no menu entries into the home directory.
 file(CONFIGURE OUTPUT ${QUORVEL_WINE_ENV} @ONLY CONTENT [[#!/bin/sh
 # Runs a command with this build's own wine prefix: wine-env wine program.exe ...
 WINEPREFIX='@QUORVEL_WINEPREFIX@'
 WINEDEBUG=-all
-WINEDLLOVERRIDES='mscoree,mshtml='
+WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 exec "$@"
 ]])
