@@ -1,6 +1,7 @@
 """End-to-end cases for the settings file beside the program: small byte fixtures, and the
 command line overriding and toggling what the file set. Rows as in cases_core.py; "ini" holds
-the settings file's bytes (None: no file), "ini_name" another file name.
+the settings file's bytes (None: no file), "ini_name" another file name, "program_file" the
+name the program is copied as (under wine the only way to choose what argv[0] ends in).
 """
 
 import os
@@ -88,13 +89,20 @@ CASES = [
     dict(name="a file for another program name is not read", ini_name="other.ini",
          ini=HEADER + b"PassLength=10\n", args=[7], out=made(7) + b"errno=2\n", status=1),
     dict(name="program named with .EXE reads .ini", argv0="quorvel.EXE", ini_name="quorvel.ini",
-         ini=HEADER + b"PassLength=10\n", args=[7], out=made(7, 10),
-         native_only="argv[0] is chosen by wine"),
+         program_file="quorvel.EXE", ini=HEADER + b"PassLength=10\n", args=[7],
+         out=made(7, 10)),
+    # Under wine argv[0] is Z:\...\Tool.exe: the usage line and the file name both come from it.
+    dict(name="another program name shows in the usage and names the file", argv0="Tool.exe",
+         program_file="Tool.exe", ini_name="Tool.ini", ini=HEADER + b"PassLength=10\n",
+         args=["-m"], name_shown="Tool.exe",
+         out=USAGE + b"\n- PassLength= [10] -\n- PassPhrase= [] -\n- UseString -\n" +
+         table_rows(DEFAULT_USE)),
     dict(name="program started by a relative path", argv0="./quorvel",
          ini=HEADER + b"PassLength=10\n", args=[7], out=made(7, 10),
          native_only="argv[0] is chosen by wine"),
     dict(name="a file that cannot be opened for writing is not read", unprivileged=True,
          ini=HEADER + b"PassLength=10\n", setup=[read_only], args=[7],
          out=made(7) + b"errno=13\n", status=1,
-         native_only="wine's prefix belongs to the user running the tests"),
+         native_only="wine lets root open a read-only file for writing, and will not run as "
+                     "another user in a prefix root owns"),
 ]

@@ -52,7 +52,9 @@ class Build:
 
 
 def prepare(case, build, work):
-    program = os.path.join(work, build.file_name)
+    # "program_file" copies the program under another name: under an emulator that is the
+    # only way to choose what argv[0] ends in.
+    program = os.path.join(work, case.get("program_file", build.file_name))
     shutil.copy2(build.program, program)
     # An empty settings file unless the row gives one, or None for no file at all.
     settings = case.get("ini", b"")
@@ -114,7 +116,8 @@ def run_case(case, build):
 
 def expected_bytes(case, build, key):
     value = case[key]
-    name = case.get("name_shown", build.default_name)
+    shown = case.get("program_file", build.file_name) if build.prefix else build.default_name
+    name = case.get("name_shown", shown)
     return value.replace(b"{name}", name.encode())
 
 
