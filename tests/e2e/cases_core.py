@@ -9,6 +9,7 @@ runs beside an empty settings file unless it says ini=None (no file).
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "test-vectors"))
 import model  # noqa: E402
@@ -59,6 +60,22 @@ def clock_seed_reproduces(length, easy=False):
     return check
 
 
+def clock_seed_is_now(out):
+    """A clock seed holds the milliseconds and the low 16 bits of the seconds since 1970: they
+    must agree with this machine's clock (wine's system time is the host's)."""
+    now = int(time.time()) & 0xFFFF
+    found = re.search(rb"\n\((\d+)\) You Passwd\t", out)
+    if not found:
+        return "no seed line in %r" % out
+    seed = int(found[1])
+    if seed & 0x7FFF > 999:
+        return "clock seed %d holds %d milliseconds" % (seed, seed & 0x7FFF)
+    if (now - (seed >> 15)) % 0x10000 > 5:
+        return "clock seed %d is from second %d, the clock reads %d (mod 65536)" % (
+            seed, seed >> 15, now)
+    return None
+
+
 CASES = [
     # Seeds and reproduction
     dict(name="seed argument", args=[12345], out=password(b"1P14MzK%"), status=0),
@@ -75,6 +92,8 @@ CASES = [
     dict(name="later seed replaces an earlier one", args=[12, 34], out=password(b"416c,bXw")),
     dict(name="blank before a minus makes a seed", args=[" -5", "-v"],
          out=BANNER + b"\n(-5) You Passwd\t5Cr%e0PA\n", status=0),
+    dict(name="the clock seed follows the system clock", args=["-v"], check=clock_seed_is_now,
+         status=0),
     dict(name="clock seed when none is given", args=["-v"],
          check=clock_seed_reproduces(8), status=0),
     dict(name="a later non-number seed means the clock", args=["-v", 123, "abc"],
