@@ -37,12 +37,15 @@ add_custom_target(wine_prefix ALL DEPENDS ${QUORVEL_WINEPREFIX}/system.reg)
 # A wine start costs half a second while wine brings up its own system processes (services.exe
 # and friends), and they would hold on to the standard error of whichever test started them, so
 # that CTest or the runner waits for them to end. wine_start therefore runs one persistent
-# wineserver and the system processes, detached from every pipe (their output goes to
-# wine-start.log), for all the tests; each test's
-# wine start then takes some 50 ms. wine_stop ends them all, and scripts/test-all.sh does the
-# same on its way out. Any server left from listing the tests is stopped first.
-add_test(NAME wine_start
-         COMMAND ${QUORVEL_WINE_ENV} sh -c "exec </dev/null >'${CMAKE_BINARY_DIR}/wine-start.log' 2>&1 3>&-; '${QUORVEL_WINESERVER}' -k; '${QUORVEL_WINESERVER}' -p && '${QUORVEL_WINEBOOT}' -i")
+# wineserver and the system processes for all the tests, detached from every pipe (their output
+# goes to wine-start.log); each test's wine start then takes some 50 ms. wine_stop ends them
+# all, and scripts/test-all.sh does the same on its way out. Any server left from listing the
+# tests is stopped first.
+set(start_wine "exec </dev/null >'${CMAKE_BINARY_DIR}/wine-start.log' 2>&1 3>&-"
+               "'${QUORVEL_WINESERVER}' -k"
+               "'${QUORVEL_WINESERVER}' -p && '${QUORVEL_WINEBOOT}' -i")
+list(JOIN start_wine "; " start_wine)
+add_test(NAME wine_start COMMAND ${QUORVEL_WINE_ENV} sh -c "${start_wine}")
 add_test(NAME wine_stop COMMAND ${QUORVEL_WINE_ENV} ${QUORVEL_WINESERVER} -k)
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
