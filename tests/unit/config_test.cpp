@@ -168,7 +168,9 @@ TEST(ParseConfigText, ManyKeysSharingOneFarValue) {
     for (int i = 0; i < 200000; ++i) {
         text += "PassLength\n";
     }
-    text += "=" + std::string(2000000, '\n') + "17\n";
+    text += '=';
+    text.append(2000000, '\n');
+    text += "17\n";
     Parse(text);
     EXPECT_EQ(RunSettings.RequestedLength, 17);
 }
