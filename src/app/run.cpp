@@ -3,6 +3,7 @@
 
 #include "app/output.h"
 #include "app/usage.h"
+#include "clipboard/clipboard.h"
 #include "common/number.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -102,6 +103,7 @@ int FinishRun() {
 static void PrintPasswordLine() {
     const Settings &settings = RunSettings;
     if ((settings.RunFlags & FlagClipboard) != 0) {
+        PutClipboardText(PasswordBuffer);
         char stars[PasswordBufferSize] = {};
         std::memset(stars, '*', std::strlen(PasswordBuffer));
         Print("You Passwd\t%s\n", stars);

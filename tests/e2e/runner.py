@@ -76,6 +76,18 @@ def unprivileged(command, executable, work):
     return nobody + [executable or command[0]] + command[1:], None
 
 
+def run_environment(case, work):
+    """Our environment with the row's "env" applied: None removes a variable, and {work} in a
+    value stands for the run's directory (for a PATH of tools the row set up there)."""
+    env = dict(os.environ)
+    for key, value in case.get("env", {}).items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value.replace("{work}", work)
+    return env
+
+
 def run_case(case, build):
     with tempfile.TemporaryDirectory(prefix="quorvel-e2e-") as work:
         program = prepare(case, build, work)
@@ -96,8 +108,7 @@ def run_case(case, build):
         elif mode == "full":
             stdout = open("/dev/full", "wb")
         preexec = (lambda: os.close(1)) if mode == "closed" else None
-        env = dict(os.environ)
-        env.update(case.get("env", {}))
+        env = run_environment(case, work)
         try:
             done = subprocess.run(command, executable=executable, cwd=work, stdout=stdout,
                                   stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
@@ -111,7 +122,10 @@ def run_case(case, build):
         if mode == "file":
             with open(out_path, "rb") as f:
                 out = f.read()
-        return check(case, build, out, done.returncode)
+        problem = check(case, build, out, done.returncode)
+        if "inspect" in case:
+            problem = "; ".join(p for p in (problem, case["inspect"](work)) if p)
+        return problem
 
 
 def expected_bytes(case, build, key):
