@@ -63,6 +63,27 @@ def used(tool, args):
     return inspect
 
 
+# Records the descriptors open in the tool beyond its standard input, output and error.
+OPEN_FDS = """exec python3 -c '
+import os, sys
+sys.stdin.buffer.read()
+leaked = []
+for fd in range(3, 1024):
+    try:
+        os.fstat(fd)
+        leaked.append(fd)
+    except OSError:
+        pass
+open("fds", "w").write(repr(leaked))
+'
+"""
+
+
+def no_fds(work):
+    leaked = read(work, "fds")
+    return None if leaked == b"[]" else "the tool holds descriptors %s" % leaked
+
+
 def unused(work):
     called = sorted(n for n in os.listdir(work) if n.endswith(".args"))
     return "tools called: %s" % called if called else None
@@ -110,6 +131,8 @@ CASES = [
          inspect=used("xclip", "-selection clipboard"), out=STARS, status=0),
     dict(name="Wayland only, no wl-copy: no X11 tool", args=ARGS, env=WAYLAND,
          setup=[tools(xclip=RECORD, xsel=RECORD)], inspect=unused, out=STARS, status=0),
+    dict(name="the tool gets no descriptor beyond its standard ones", args=ARGS, env=X11,
+         setup=[tools(xclip=OPEN_FDS)], inspect=no_fds, out=STARS, status=0),
     dict(name="no display: no tool", args=ARGS, env=NEITHER, setup=[ALL_TOOLS], inspect=unused,
          out=STARS, status=0),
 
