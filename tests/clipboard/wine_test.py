@@ -14,6 +14,7 @@ import argparse
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -50,6 +51,10 @@ def main():
                 errors.seek(0)
                 return out.read(), status, errors.read()
 
+        # A copy beside an empty settings file: no errno=2 from a missing one.
+        program = shutil.copy2(options.program, prefix_dir)
+        open(program[:-4] + ".ini", "wb").close()
+
         problems = []
         try:
             # The server first, so that it is the persistent one; then the prefix itself.
@@ -59,11 +64,11 @@ def main():
                            timeout=TIMEOUT, check=True)
             run(wine + ["wineboot", "-i"])
             args = ["-s", "12", "99"]
-            plain, plain_status, _ = run(wine + [options.program] + args)
+            plain, plain_status, _ = run(wine + [program] + args)
             password = password_line(plain)
-            out, status, _ = run(wine + [options.program, "-c"] + args)
+            out, status, _ = run(wine + [program, "-c"] + args)
             held, reader_status, reader_errors = run(wine + [options.reader])
-            usage, usage_status, _ = run(wine + [options.program, "-c", "-x"])
+            usage, usage_status, _ = run(wine + [program, "-c", "-x"])
             after_usage, _, _ = run(wine + [options.reader])
         finally:
             subprocess.run([wineserver, "-k"], env=env, stdin=subprocess.DEVNULL,
@@ -77,7 +82,7 @@ def main():
             problems.append("-c printed %r, expected %r with asterisks" % (out, plain))
         if held != password:
             problems.append("clipboard holds %r, expected %r" % (held, password))
-    if status != plain_status:
+    if (status, plain_status) != (0, 0):
         problems.append("exit status %d with -c, %d without" % (status, plain_status))
     if reader_status != 0:
         problems.append("read_clipboard.exe ended with %d: %r" % (reader_status, reader_errors))

@@ -103,7 +103,7 @@ def check_copy(program, display, name, args, env):
         problems.append("-c printed %r, expected %r with asterisks" % (out, plain))
     if copied != password:
         problems.append("clipboard holds %r, expected %r" % (copied, password))
-    if status != plain_status:
+    if (status, plain_status) != (0, 0):
         problems.append("exit status %d with -c, %d without" % (status, plain_status))
     return name, problems
 
@@ -126,13 +126,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     options = parser.parse_args()
-    program = os.path.abspath(options.program)
     for tool in ("Xvfb", "xclip", "xsel"):
         if shutil.which(tool) is None:
             print("SKIP: %s is not installed" % tool)
             return 77
 
     with Display() as display, tempfile.TemporaryDirectory(prefix="quorvel-x11-") as work:
+        # A copy beside an empty settings file: no errno=2 from a missing one.
+        program = shutil.copy2(options.program, os.path.join(work, "quorvel"))
+        open(os.path.join(work, "quorvel.ini"), "wb").close()
         # A PATH with xsel but no xclip.
         xsel_only = os.path.join(work, "xsel-only")
         os.mkdir(xsel_only)
