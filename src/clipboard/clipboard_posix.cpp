@@ -28,22 +28,24 @@ constexpr long PollMilliseconds = 5;
 constexpr int MaxTools = 3;
 using ToolCommand = const char *const *;
 
-static const char *const WaylandCopy[] = {"wl-copy", nullptr};
-static const char *const XclipCopy[] = {"xclip", "-selection", "clipboard", nullptr};
-static const char *const XselCopy[] = {"xsel", "--clipboard", "--input", nullptr};
-[[maybe_unused]] static const char *const MacCopy[] = {"pbcopy", nullptr};
-
+// The tools to try, best first; the first one found on PATH gets the text.
+#if defined(__APPLE__)
+static int ChooseTools(ToolCommand tools[MaxTools]) {
+    static const char *const PasteboardCopy[] = {"pbcopy", nullptr};
+    tools[0] = PasteboardCopy;
+    return 1;
+}
+#else
 static bool IsSet(const char *name) {
     const char *value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
 }
 
-// The tools to try, best first; the first one found on PATH gets the text.
 static int ChooseTools(ToolCommand tools[MaxTools]) {
+    static const char *const WaylandCopy[] = {"wl-copy", nullptr};
+    static const char *const XclipCopy[] = {"xclip", "-selection", "clipboard", nullptr};
+    static const char *const XselCopy[] = {"xsel", "--clipboard", "--input", nullptr};
     int count = 0;
-#if defined(__APPLE__)
-    tools[count++] = MacCopy;
-#else
     if (IsSet("WAYLAND_DISPLAY")) {
         tools[count++] = WaylandCopy;
     }
@@ -51,9 +53,9 @@ static int ChooseTools(ToolCommand tools[MaxTools]) {
         tools[count++] = XclipCopy;
         tools[count++] = XselCopy;
     }
-#endif
     return count;
 }
+#endif
 
 // A pipe whose ends are closed when a tool starts, so that no tool (nor the clipboard server it
 // leaves behind) holds the write end open and never sees the end of the text.
