@@ -39,7 +39,9 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="quorvel-wine-") as prefix_dir:
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(WINEPREFIX=os.path.join(prefix_dir, "prefix"), WINEDEBUG="-all")
+        # No Mono or Gecko for the new prefix: a console program needs neither.
+        env.update(WINEPREFIX=os.path.join(prefix_dir, "prefix"), WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=")
 
         def run(command):
             # Files, not pipes: the wine services a run starts live on with the server and
