@@ -58,27 +58,32 @@ static int ChooseTools(ToolCommand tools[MaxTools]) {
 #endif
 
 // A pipe whose ends are closed when a tool starts, so that no tool (nor the clipboard server it
-// leaves behind) holds the write end open and never sees the end of the text.
+// leaves behind) holds the write end open and never sees the end of the text. The write end
+// does not block: the text goes straight into the pipe's buffer (a password is far smaller than
+// it), and a tool that stops reading cannot hold the program up.
 static bool OpenPipe(int fds[2]) {
 #if defined(__linux__)
-    return pipe2(fds, O_CLOEXEC) == 0;
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
 #else
     if (pipe(fds) != 0) {
         return false;
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    return true;
 #endif
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    return true;
+}
+
+static bool AddDevNull(posix_spawn_file_actions_t *actions, int fd) {
+    return posix_spawn_file_actions_addopen(actions, fd, "/dev/null", O_WRONLY, 0) == 0;
 }
 
 // Starts the tool, found on PATH, with the pipe's read end as its standard input and
 // /dev/null as its standard output and error: the server it leaves behind must not keep this
 // program's output open. Returns the process id, or -1 when the tool could not be started.
-static bool AddDevNull(posix_spawn_file_actions_t *actions, int fd) {
-    return posix_spawn_file_actions_addopen(actions, fd, "/dev/null", O_WRONLY, 0) == 0;
-}
-
 static pid_t StartTool(ToolCommand tool, int input) {
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
@@ -185,7 +190,7 @@ void PutClipboardText(const char *text) {
         }
         close(fds[0]);
         if (pid > 0) {
-            // A tool that quits early without reading just fails the write.
+            // A tool that quits early without reading just fails the write (EPIPE).
             WriteWithoutSigpipe(fds[1], text, std::strlen(text));
             close(fds[1]);
             AwaitTool(pid);
