@@ -4,16 +4,17 @@ clipboard in its wineserver, so one server is kept alive (wineserver -p) across 
 quorvel.exe -c and of read_clipboard.exe, which prints CF_TEXT back and checks that the
 contents are marked as a secret.
 
-    wine_test.py --program build/windows/quorvel.exe --reader build/windows/.../read_clipboard.exe
+    wine_test.py --program build/windows/quorvel.exe \
+                 --reader build/windows/tests/read_clipboard.exe [--wine wine --wineserver wineserver]
 
-The runs use a wine prefix of their own, so that stopping the server at the end disturbs no
-other wine program.
+The runs use a wine prefix and server of their own: other tests running at the same time put
+their own passwords on the clipboard of the shared one, and stopping this server at the end
+disturbs no other wine program.
 """
 
 import argparse
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
@@ -31,17 +32,17 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--reader", required=True)
-    parser.add_argument("--prefix", default="wine")
+    parser.add_argument("--wine", default="wine")
+    parser.add_argument("--wineserver", default="wineserver")
     options = parser.parse_args()
-    wine = shlex.split(options.prefix)
-    wineserver = os.path.join(os.path.dirname(wine[0]), "wineserver") \
-        if os.path.dirname(wine[0]) else "wineserver"
+    wine, wineserver = [options.wine], options.wineserver
 
     with tempfile.TemporaryDirectory(prefix="quorvel-wine-") as prefix_dir:
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        # No Mono or Gecko for the new prefix: a console program needs neither.
+        # No Mono or Gecko for the new prefix (a console program needs neither), and no menu
+        # entries written into the home directory.
         env.update(WINEPREFIX=os.path.join(prefix_dir, "prefix"), WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=")
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
 
         def run(command):
             # Files, not pipes: the wine services a run starts live on with the server and
@@ -73,9 +74,11 @@ def main():
             usage, usage_status, _ = run(wine + [program, "-c", "-x"])
             after_usage, _, _ = run(wine + [options.reader])
         finally:
-            subprocess.run([wineserver, "-k"], env=env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=TIMEOUT)
+            # Stop the server and wait for it, before its prefix is removed.
+            for stop in ("-k", "-w"):
+                subprocess.run([wineserver, stop], env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=TIMEOUT)
 
     if password is None:
         problems.append("no password line in %r" % plain)

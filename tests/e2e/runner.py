@@ -6,6 +6,7 @@ Each run gets a working directory of its own holding a copy of the program and, 
 gives one, a settings file beside it. A command prefix (for example wine) runs another build
 with the same table; for such a build (--crlf) every line must end in CR LF, and line ends are
 normalised to LF before the comparison.
+
 A row may also prepare the directory ("setup"), change the environment ("env"; None removes a
 variable, {work} stands for the directory) and look at the directory after the run ("inspect").
 
