@@ -1,6 +1,9 @@
 // char_table.cpp --- builds the allowed-character table from the use-string
 #include "generator/char_table.h"
 
+#include <cstring>
+#include <initializer_list>
+
 const char DefaultUseString[] =
     "!#$%,.0123456789ABCDEFGH JKLMN PQRSTUVWXYZabcdefghijk mnopqrstuvwxyz";
 
@@ -35,11 +38,13 @@ void BuildCharTable(const char *use_string, bool layout) {
     }
 }
 
-bool IsAllowed(unsigned char c) {
-    return c < CharTableSize && CharTable[c] > ' ';
-}
-
-static std::uint32_t ClassOf(unsigned char c) {
+// The class of every byte value, worked out once at compile time: the generator asks for the
+// classes of the whole table at the start of every password, so this lookup is its hot path.
+// Control bytes, the blank, DEL and every byte of 0x80 and above belong to no class (0).
+static constexpr std::uint32_t ClassOf(unsigned char c) {
+    if (c <= ' ' || c >= 0x7F) {
+        return 0;
+    }
     if (c <= '/') {
         return ClassPunctA;
     }
@@ -61,17 +66,39 @@ static std::uint32_t ClassOf(unsigned char c) {
     return ClassPunctD;
 }
 
+struct ByteClasses {
+    std::uint8_t of[256];
+};
+
+static constexpr ByteClasses MakeByteClasses() {
+    ByteClasses classes{};
+    for (int c = 0; c < 256; ++c) {
+        classes.of[c] = static_cast<std::uint8_t>(ClassOf(static_cast<unsigned char>(c)));
+    }
+    return classes;
+}
+
+constexpr ByteClasses ClassOfByte = MakeByteClasses();
+
+// How many of the first n bytes count: those before the first 0x00 or 0xFF. The library's
+// memchr looks at many bytes per step, which keeps this cheap for the 128-byte table.
+static std::int32_t CountedLength(const char *bytes, std::int32_t n) {
+    for (const int stop : {0x00, 0xFF}) {
+        if (const void *found = std::memchr(bytes, stop, static_cast<std::size_t>(n))) {
+            n = static_cast<std::int32_t>(static_cast<const char *>(found) - bytes);
+        }
+    }
+    return n;
+}
+
 std::uint32_t ComputeClassMask(const char *bytes, std::int32_t n) {
+    if (n <= 0) {
+        return 0;
+    }
+    const std::int32_t counted = CountedLength(bytes, n);
     std::uint32_t mask = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == 0x00 || c == 0xFF) {
-            break;
-        }
-        // Control bytes, the blank, DEL and every byte of 0x80 and above belong to no class.
-        if (c > ' ' && c < 0x7F) {
-            mask |= ClassOf(c);
-        }
+    for (std::int32_t i = 0; i < counted; ++i) {
+        mask |= ClassOfByte.of[static_cast<unsigned char>(bytes[i])];
     }
     return mask;
 }

@@ -24,7 +24,11 @@ extern unsigned char CharTable[CharTableSize];
 extern std::uint32_t AvailableClasses;
 
 void BuildCharTable(const char *use_string, bool layout);
-bool IsAllowed(unsigned char c);
+
+// Inline: the generator asks this for every character it draws.
+inline bool IsAllowed(unsigned char c) {
+    return c < CharTableSize && CharTable[c] > ' ';
+}
 
 // The classes met in the first n bytes, stopping before a 0x00 or 0xFF byte.
 std::uint32_t ComputeClassMask(const char *bytes, std::int32_t n);
