@@ -1,0 +1,75 @@
+// generator_bench.cpp --- how many passwords per second GeneratePassword makes on one core
+//
+// Each row sets the settings once, then draws passwords from consecutive seeds, as a user
+// trying seeds one after another would. The figure to read is items_per_second.
+#include "common/settings.h"
+#include "common/text.h"
+#include "generator/char_table.h"
+#include "generator/password.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+// A phrase of the full 19 characters, mixing the classes that steer positions.
+constexpr char LongPhrase[] = "Tr0ub4dor&3Horse7x!";
+static_assert(sizeof LongPhrase == PassPhraseSize);
+
+void PreparePasswords(const char *use_string, const char *phrase, int length) {
+    SetDefaultSettings("quorvel");
+    CopyPrintable(RunSettings.PassPhraseBuffer, phrase, PassPhraseSize);
+    RunSettings.PasswordLength = length;
+    BuildCharTable(use_string, false);
+}
+
+void DrawPasswords(benchmark::State &state, const char *use_string, const char *phrase) {
+    PreparePasswords(use_string, phrase, static_cast<int>(state.range(0)));
+    std::uint32_t seed = 12345;
+    for (auto _ : state) {
+        RandomSeed = seed++;
+        GeneratePassword();
+        benchmark::DoNotOptimize(PasswordBuffer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void Default(benchmark::State &state) {
+    DrawPasswords(state, DefaultUseString, "");
+}
+void Phrase19(benchmark::State &state) {
+    DrawPasswords(state, DefaultUseString, LongPhrase);
+}
+void LettersOnly(benchmark::State &state) {
+    DrawPasswords(state, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "");
+}
+void OneClass(benchmark::State &state) {
+    DrawPasswords(state, "0123456789", "");
+}
+void EmptySet(benchmark::State &state) {
+    DrawPasswords(state, "", "");
+}
+
+// The share of each password spent finding which classes the table holds: GeneratePassword
+// does this once per password, over all 128 entries.
+void ClassMaskOfTable(benchmark::State &state) {
+    PreparePasswords(DefaultUseString, "", 8);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            ComputeClassMask(reinterpret_cast<const char *>(CharTable), CharTableSize));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(Default)->Arg(8)->Arg(32);
+BENCHMARK(Phrase19)->Arg(8)->Arg(32);
+BENCHMARK(LettersOnly)->Arg(8)->Arg(32);
+BENCHMARK(OneClass)->Arg(8)->Arg(32);
+BENCHMARK(EmptySet)->Arg(8)->Arg(32);
+BENCHMARK(ClassMaskOfTable);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# heap.sh --- the heap allocations a run of quorvel makes, and who makes them
+#
+# The program is linked static, so memcheck cannot swap in its own malloc; instead callgrind
+# records every call made inside main (--toggle-collect=main, which leaves out the C library's
+# own start-up), and this script lists the calls of the allocation functions with their
+# callers. _IO_file_doallocate is stdio giving a stream its buffer: standard output's on the
+# first print (the C library's own), and the settings file's stream's when the file is read.
+#
+#   bench/heap.sh [quorvel]        (default build/bench/quorvel)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=$(realpath "${1:-build/bench/quorvel}")
+command -v valgrind >/dev/null || { echo "heap.sh: valgrind is not installed" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/with-settings" "$work/no-settings"
+cp "$program" "$work/with-settings/quorvel"
+cp "$program" "$work/no-settings/quorvel"
+printf '# quorvel settings\n[QuorvelLandrix]\nPassLength=8\n' >"$work/with-settings/quorvel.ini"
+
+run() {
+  local label=$1
+  shift
+  # No display: a clipboard run must not reach the desktop of whoever runs this.
+  env -u DISPLAY -u WAYLAND_DISPLAY valgrind --tool=callgrind --toggle-collect=main \
+    --callgrind-out-file="$work/out" "$@" >/dev/null 2>&1 || true
+  python3 - "$label" "$work/out" <<'EOF'
+import re
+import sys
+
+ALLOCATORS = {"malloc", "calloc", "realloc", "reallocarray", "aligned_alloc", "posix_memalign",
+              "memalign", "strdup", "strndup"}
+names, caller, pending, found = {}, None, None, {}
+
+
+def name_of(field):
+    m = re.match(r"\((\d+)\)(?: (.*))?", field)
+    if m.group(2):
+        names[m.group(1)] = m.group(2)
+    return names.get(m.group(1), "?")
+
+
+for line in open(sys.argv[2]):
+    if line.startswith("fn="):
+        caller = name_of(line[3:].strip())
+    elif line.startswith("cfn="):
+        pending = name_of(line[4:].strip())
+    elif line.startswith("calls=") and pending is not None:
+        if pending in ALLOCATORS and caller not in ALLOCATORS:
+            key = f"{pending} from {caller}"
+            found[key] = found.get(key, 0) + int(line[6:].split()[0])
+        pending = None
+total = sum(found.values())
+print(f"{sys.argv[1]}: {total} allocation(s) during main")
+for key, n in sorted(found.items()):
+    note = (" (stdio stream buffers: standard output's, and the settings file's when it is read)"
+            if "_IO_file_doallocate" in key else "")
+    print(f"  {n} x {key}{note}")
+EOF
+}
+
+run "quorvel 12345, settings file beside it" "$work/with-settings/quorvel" 12345
+run "quorvel 12345, no settings file" "$work/no-settings/quorvel" 12345
+run "quorvel -m (listing)" "$work/with-settings/quorvel" -m
+run "quorvel -c 12345 (clipboard, no display)" "$work/with-settings/quorvel" -c 12345
