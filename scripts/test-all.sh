@@ -14,3 +14,12 @@ stop_wine() {
 }
 trap stop_wine EXIT
 cmake --workflow --preset windows
+
+# The benchmarks are figures, not tests: each runs briefly here only to show it works.
+cmake --workflow --preset bench
+build/bench/bench/generator_bench --benchmark_min_time=0.01
+bench/startup.sh --quick
+bench/heap.sh
+bench/check-link.sh build/bench/quorvel
+
+bash scripts/check-packages.sh
