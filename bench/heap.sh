@@ -20,12 +20,23 @@ cp "$program" "$work/with-settings/quorvel"
 cp "$program" "$work/no-settings/quorvel"
 printf '# quorvel settings\n[QuorvelLandrix]\nPassLength=8\n' >"$work/with-settings/quorvel.ini"
 
-run() {
+# A stand-in clipboard tool, so that clipboard mode can be seen handing the text on without
+# reaching the desktop of whoever runs this.
+mkdir "$work/tools"
+printf '#!/bin/sh\ncat >/dev/null\n' >"$work/tools/xclip"
+chmod +x "$work/tools/xclip"
+
+run() { # run LABEL [VARIABLE=VALUE...] PROGRAM ARGUMENTS...
   local label=$1
   shift
-  # No display: a clipboard run must not reach the desktop of whoever runs this.
-  env -u DISPLAY -u WAYLAND_DISPLAY valgrind --tool=callgrind --toggle-collect=main \
-    --callgrind-out-file="$work/out" "$@" >/dev/null 2>&1 || true
+  local assignments=()
+  while [[ $1 == *=* ]]; do
+    assignments+=("$1")
+    shift
+  done
+  # No display unless the case gives one: no run may reach a real clipboard.
+  env -u DISPLAY -u WAYLAND_DISPLAY "${assignments[@]}" valgrind --tool=callgrind \
+    --toggle-collect=main --callgrind-out-file="$work/out" "$@" >/dev/null 2>&1 || true
   python3 - "$label" "$work/out" <<'EOF'
 import re
 import sys
@@ -65,3 +76,5 @@ run "quorvel 12345, settings file beside it" "$work/with-settings/quorvel" 12345
 run "quorvel 12345, no settings file" "$work/no-settings/quorvel" 12345
 run "quorvel -m (listing)" "$work/with-settings/quorvel" -m
 run "quorvel -c 12345 (clipboard, no display)" "$work/with-settings/quorvel" -c 12345
+run "quorvel -c 12345 (clipboard, a stand-in xclip)" \
+  DISPLAY=:0 PATH="$work/tools:$PATH" "$work/with-settings/quorvel" -c 12345
