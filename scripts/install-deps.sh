@@ -9,7 +9,7 @@ packages=(
   wine wine64                           # running the Windows build's suites (64-bit only)
   xvfb xclip xsel                       # clipboard mode against a real X server
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
-  groff-base bsdextrautils unzip            # the manual as text (groff, col) and the package checks
+  groff-base bsdextrautils unzip            # the manual as text; the package checks
 )
 missing=()
 for package in "${packages[@]}"; do
