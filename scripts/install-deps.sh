@@ -10,6 +10,8 @@ packages=(
   xvfb xclip xsel                       # clipboard mode against a real X server
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
+  clang libclang-rt-14-dev            # the fuzz build: libFuzzer and the sanitizer runtimes
+  gcovr                               # the coverage report
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build, then
-# the Windows build with its suites under wine.
+# Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build; the
+# same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
+# target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; then the Windows build with
+# its suites under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset dev
+cmake --workflow --preset asan
+cmake --preset fuzz -DQUORVEL_FUZZ_SECONDS="${QUORVEL_FUZZ_SECONDS:-60}"
+cmake --build --preset fuzz
+ctest --preset fuzz
+# Counters left by an earlier run would count towards this one.
+find build/coverage -name '*.gcda' -delete 2>/dev/null || true
+cmake --workflow --preset coverage
 
 # The Windows tests keep one wineserver (and wine's system processes) running; whatever way this
 # script ends, stop them so nothing is left behind.

@@ -12,6 +12,9 @@ variable, {work} stands for the directory) and look at the directory after the r
 
     runner.py --program build/dev/quorvel cases_core.py [more tables...]
     runner.py --program build/windows/quorvel.exe --prefix wine --crlf cases_core.py
+
+--empty-stderr (or QUORVEL_E2E_EMPTY_STDERR=1) also fails a row whose run wrote anything to
+standard error, which the program never does: a sanitized build reports there.
 """
 
 import argparse
@@ -39,11 +42,12 @@ def load_table(path):
 
 
 class Build:
-    def __init__(self, program, prefix, crlf, timeout):
+    def __init__(self, program, prefix, crlf, timeout, empty_stderr=False):
         self.program = os.path.abspath(program)
         self.prefix = shlex.split(prefix) if prefix else []
         self.crlf = crlf
         self.timeout = timeout
+        self.empty_stderr = empty_stderr
         self.file_name = os.path.basename(self.program)
         # The name the usage line shows. A native run gets the argv[0] a row chooses; under an
         # emulator argv[0] is the full path the emulator derives, so only its last part is known.
@@ -59,10 +63,14 @@ def prepare(case, build, work):
     # only way to choose what argv[0] ends in.
     program = os.path.join(work, case.get("program_file", build.file_name))
     shutil.copy2(build.program, program)
-    # An empty settings file unless the row gives one, or None for no file at all.
+    # An empty settings file unless the row gives one, or None for no file at all. A row may
+    # instead make the file itself (a directory, a FIFO, a link): ini_make(path).
+    settings_path = os.path.join(work, case.get("ini_name", build.settings_name()))
     settings = case.get("ini", b"")
-    if settings is not None:
-        with open(os.path.join(work, case.get("ini_name", build.settings_name())), "wb") as f:
+    if "ini_make" in case:
+        case["ini_make"](settings_path)
+    elif settings is not None:
+        with open(settings_path, "wb") as f:
             f.write(settings)
     for setup in case.get("setup", []):
         setup(work, build)
@@ -93,7 +101,10 @@ def run_environment(case, work):
 
 def run_case(case, build):
     with tempfile.TemporaryDirectory(prefix="quorvel-e2e-") as work:
-        program = prepare(case, build, work)
+        try:
+            program = prepare(case, build, work)
+        except OSError as error:
+            return "could not prepare the run: %s" % error
         args = [str(a) for a in case.get("args", [])]
         if build.prefix:
             command, executable = build.prefix + [program] + args, None
@@ -128,6 +139,9 @@ def run_case(case, build):
         problem = check(case, build, out, done.returncode)
         if "inspect" in case:
             problem = "; ".join(p for p in (problem, case["inspect"](work)) if p)
+        if build.empty_stderr and done.stderr:
+            # The program never writes there; a sanitizer report does.
+            problem = "; ".join(filter(None, [problem, "stderr %r" % done.stderr[:2000]]))
         return problem
 
 
@@ -165,9 +179,13 @@ def main():
     parser.add_argument("--crlf", action="store_true",
                         help="require CR LF line ends and compare them as LF")
     parser.add_argument("--timeout", type=float, default=20.0)
+    parser.add_argument("--empty-stderr", action="store_true",
+                        default=bool(os.environ.get("QUORVEL_E2E_EMPTY_STDERR")),
+                        help="fail a row whose run writes to stderr (sanitized builds)")
     parser.add_argument("tables", nargs="+")
     options = parser.parse_args()
-    build = Build(options.program, options.prefix, options.crlf, options.timeout)
+    build = Build(options.program, options.prefix, options.crlf, options.timeout,
+                  options.empty_stderr)
 
     passed = failed = skipped = 0
     for table in options.tables:

@@ -1,0 +1,134 @@
+// config_text_fuzz.cpp --- arbitrary bytes as a settings file, through the parser
+//
+// The input is the file's contents. It is laid out in memory the way ReadConfigFile lays out a
+// file it has read: the bytes, then zero bytes up to (size + 255) rounded down to a multiple of
+// 32, in a block of exactly that size so that any read past it is caught. Each input is parsed
+// twice, and once more by a plain reading of the parsing rules that does every '=' search
+// afresh, and all three must agree.
+#include "common/number.h"
+#include "common/settings.h"
+#include "common/text.h"
+#include "config/config_file.h"
+#include "fuzz_checks.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct ParsedSettings {
+    std::int32_t length;
+    char phrase[PassPhraseSize];
+    char use_string[UseStringSize];
+    std::uint32_t flags;
+    int error;
+};
+
+bool StartsWith(const char *text, const char *key) {
+    return std::strncmp(text, key, std::strlen(key)) == 0;
+}
+
+// The parsing rules read one step at a time, without the parser's shortcuts.
+void ReferenceParse(const char *buffer, std::int32_t size, ParsedSettings &out) {
+    bool in_section = false;
+    for (std::int32_t p = 0; p < size;) {
+        const auto c = static_cast<unsigned char>(buffer[p]);
+        if (c == 0x00 || c == 0xFF) {
+            return;
+        }
+        if (static_cast<signed char>(c) <= 0x20) {
+            ++p;
+            continue;
+        }
+        const char *line = buffer + p;
+        const bool header = c == '[' && std::strncmp(line + 1, "QuorvelLandrix", 14) == 0;
+        if (header || (c != '#' && in_section)) {
+            const char *value = nullptr;
+            if (StartsWith(line, "PassLength")) {
+                if ((value = FindAfter(line + 1, '=')) != nullptr) {
+                    out.length = ConvertNumber(value);
+                }
+            } else if (StartsWith(line, "PassPhrase")) {
+                if ((value = FindAfter(line + 1, '=')) != nullptr) {
+                    CopyPrintable(out.phrase, value, PassPhraseSize);
+                }
+            } else if (StartsWith(line, "UseString")) {
+                if ((value = FindAfter(line + 1, '=')) != nullptr) {
+                    CopyPrintable(out.use_string, value, UseStringSize);
+                }
+            }
+            if (value == nullptr && StartsWith(line, "UseClipboard")) {
+                out.flags ^= FlagClipboard;
+            }
+            in_section = true;
+        }
+        const char *next = FindAfter(line + 1, '\n');
+        if (next == nullptr) {
+            return;
+        }
+        p = static_cast<std::int32_t>(next - buffer);
+    }
+}
+
+ParsedSettings DefaultParsedSettings() {
+    SetDefaultSettings("quorvel");
+    ParsedSettings parsed{};
+    parsed.length = RunSettings.RequestedLength;
+    std::memcpy(parsed.phrase, RunSettings.PassPhraseBuffer, PassPhraseSize);
+    std::memcpy(parsed.use_string, RunSettings.UseStringBuffer, UseStringSize);
+    parsed.flags = RunSettings.RunFlags;
+    return parsed;
+}
+
+ParsedSettings ParseWithProgram(const char *buffer, std::int32_t size) {
+    SetDefaultSettings("quorvel");
+    errno = 0;
+    ParseConfigText(buffer, size);
+    ParsedSettings parsed{};
+    parsed.error = errno;
+    CheckSettingsTexts();
+    Require((RunSettings.RunFlags & ~FlagClipboard) == 0, "the file changes only FlagClipboard");
+    Require(std::strcmp(RunSettings.ProgramPath, "quorvel") == 0, "the file leaves the path");
+    parsed.length = RunSettings.RequestedLength;
+    std::memcpy(parsed.phrase, RunSettings.PassPhraseBuffer, PassPhraseSize);
+    std::memcpy(parsed.use_string, RunSettings.UseStringBuffer, UseStringSize);
+    parsed.flags = RunSettings.RunFlags;
+    return parsed;
+}
+
+bool SameParse(const ParsedSettings &a, const ParsedSettings &b) {
+    return a.length == b.length && std::memcmp(a.phrase, b.phrase, PassPhraseSize) == 0 &&
+           std::memcmp(a.use_string, b.use_string, UseStringSize) == 0 && a.flags == b.flags &&
+           a.error == b.error;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    // Files beyond the 32-bit size are never parsed; libFuzzer's inputs stay far below.
+    if (size > 1u << 20) {
+        return 0;
+    }
+    const auto buffer_size = static_cast<std::int32_t>((size + 255) & ~std::size_t{31});
+    char *buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(buffer_size), 1));
+    Require(buffer != nullptr, "buffer allocated");
+    if (size > 0) {
+        std::memcpy(buffer, data, size);
+    }
+
+    const ParsedSettings first = ParseWithProgram(buffer, buffer_size);
+    const ParsedSettings second = ParseWithProgram(buffer, buffer_size);
+    Require(SameParse(first, second), "the same text gives the same settings twice");
+
+    ParsedSettings reference = DefaultParsedSettings();
+    errno = 0;
+    ReferenceParse(buffer, buffer_size, reference);
+    reference.error = errno;
+    Require(SameParse(first, reference), "the parser agrees with the plain reading of its rules");
+
+    std::free(buffer);
+    return 0;
+}

@@ -1,0 +1,126 @@
+// run_sequence_fuzz.cpp --- arbitrary argument vectors through the run up to the password
+//
+// The input is the argument vector, its elements separated by zero bytes; the first is the
+// program path, and an empty input is an empty vector. The run is the program's own sequence
+// without its outside world: no settings file is read (the parser has a target of its own),
+// the clock gives one fixed reading, and nothing goes to the clipboard. Each input runs twice
+// and both runs must leave the same state.
+#include "app/clock.h"
+#include "app/run.h"
+#include "app/usage.h"
+#include "common/settings.h"
+#include "config/config_file.h"
+#include "fuzz_checks.h"
+#include "generator/char_table.h"
+#include "generator/password.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// The program's clock is never read here: this definition replaces it, and fails if called.
+ClockReading ReadClock() {
+    Require(false, "the real clock is not read");
+    return {};
+}
+
+namespace {
+
+constexpr ClockReading FixedClock = {1767225600, 123}; // 2026-01-01 00:00:00.123 UTC
+
+// The settings-file name is derived from any program path within its own block.
+void CheckConfigPath(const char *program_path) {
+    const std::size_t n = std::strlen(program_path);
+    char *path = static_cast<char *>(std::malloc(n + 6));
+    Require(path != nullptr, "path allocated");
+    MakeConfigPath(path, program_path);
+    const std::size_t made = std::strlen(path);
+    Require(made == n || made == n + 4, "the settings name replaces or appends the extension");
+    std::free(path);
+}
+
+void CheckPassword() {
+    const int length = RunSettings.PasswordLength;
+    for (int i = length; i < PasswordBufferSize; ++i) {
+        Require(PasswordBuffer[i] == '\0', "the password buffer is zero after the password");
+    }
+}
+
+void CheckCharTable() {
+    Require(CharTable[CharTableSize - 1] == 0, "table entry 127 stays 0");
+    for (int c = 0; c < CharTableSize - 1; ++c) {
+        Require(CharTable[c] == ' ' || (CharTable[c] == c && c > ' '),
+                "a table entry is its own code or a blank");
+    }
+}
+
+RunState RunOnce(int argc, char **argv) {
+    // A fresh process starts with these zero.
+    std::memset(PasswordBuffer, 0, sizeof PasswordBuffer);
+    RandomSeed = 0;
+    AvailableClasses = 0;
+    errno = 0;
+
+    Settings &settings = RunSettings;
+    SetDefaultSettings(argc > 0 ? argv[0] : nullptr);
+    CheckConfigPath(settings.ProgramPath);
+    ReadCommandLine(argc, argv);
+    ClampLength();
+    BuildCharTable(settings.UseStringBuffer, (settings.RunFlags & FlagLayout) != 0);
+
+    CheckSettingsTexts();
+    Require(settings.PasswordLength >= 6 && settings.PasswordLength <= 32, "length is 6..32");
+    CheckCharTable();
+
+    if ((settings.RunFlags & (FlagShow | FlagBadOption)) != 0) {
+        PrintUsage();
+    } else {
+        if (settings.SeedOption == 0) {
+            settings.SeedOption = ClockSeed(FixedClock, (settings.RunFlags & FlagEasy) != 0);
+        }
+        RandomSeed = static_cast<std::uint32_t>(settings.SeedOption);
+        GeneratePassword();
+        CheckPassword();
+    }
+    CheckSettingsTexts();
+    return CaptureRunState(errno);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    // The usage listing is printed like in a real run, but nobody needs to see it.
+    Require(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout to /dev/null");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    // Each argument in a block of its own, so that reading past its end is caught.
+    std::vector<char *> argv;
+    for (std::size_t start = 0; size > 0 && start <= size;) {
+        const auto *zero =
+            static_cast<const std::uint8_t *>(std::memchr(data + start, 0, size - start));
+        const std::size_t end = zero != nullptr ? static_cast<std::size_t>(zero - data) : size;
+        char *argument = static_cast<char *>(std::malloc(end - start + 1));
+        Require(argument != nullptr, "argument allocated");
+        std::memcpy(argument, data + start, end - start);
+        argument[end - start] = '\0';
+        argv.push_back(argument);
+        start = end + 1;
+    }
+    const int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+
+    const RunState first = RunOnce(argc, argv.data());
+    const RunState second = RunOnce(argc, argv.data());
+    Require(SameRunState(first, second), "the same arguments give the same run twice");
+
+    for (char *argument : argv) {
+        std::free(argument);
+    }
+    return 0;
+}

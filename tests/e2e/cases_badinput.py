@@ -1,0 +1,121 @@
+"""End-to-end cases for bad input: settings files that are no text file or no text at all,
+and command-line values far longer than their buffers. Each row gives the behaviour the
+program defines and must finish within the runner's timeout.
+
+Standard output closed or full (/dev/full) is covered by the rows "closed standard output
+fails the run" and "output to a full device fails the run" in cases_core.py.
+
+Rows with "ini_make" make the settings file themselves: ini_make(path) is called with the
+path the program will look at.
+"""
+
+import hashlib
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cases_core import BANNER, BLANK_ROWS, DEFAULT_USE, USAGE, listing_en, model  # noqa: E402
+
+SETTINGS = b"[QuorvelLandrix]\nPassLength=12\n"  # 31 bytes
+DEFAULT_RUN = BANNER + b"\n(12345) You Passwd\t1P14MzK%\n"  # -v 12345 with the defaults
+
+
+def verbose_run(line, seed=12345):
+    return BANNER + b"\n(%d) You Passwd\t%s\n" % (seed, line)
+
+
+def garbage(size, label):
+    """Fixed pseudo-random bytes, the same on every machine."""
+    out = b""
+    counter = 0
+    while len(out) < size:
+        out += hashlib.sha256(b"%s %d" % (label, counter)).digest()
+        counter += 1
+    return out[:size]
+
+
+def link_to(target):
+    return lambda path: os.symlink(target, path)
+
+
+def sparse(size, head=SETTINGS):
+    """A file of the given size that holds only head; the rest is a hole."""
+
+    def make(path):
+        with open(path, "wb") as f:
+            f.write(head)
+        os.truncate(path, size)
+        if os.stat(path).st_blocks * 512 > 1 << 20:
+            raise OSError("the temporary directory's file system keeps no sparse files")
+
+    return make
+
+
+# Binary garbage that the parser walks to its end: no zero byte and no 0xFF, which stop it.
+WALKABLE = garbage(1 << 16, b"walk").replace(b"\0", b"\n").replace(b"\xff", b"\n")
+
+UTF16_TEXT = "[QuorvelLandrix]\r\nPassLength=12\r\nUseClipboard\r\n"
+
+LONG_USE = ("0123456789" * 13)[:127] + ("ABCDEFGHJKMNPQRSTUVWXYZ" * 4)[:73]  # 200 characters
+LONG_PHRASE = ("Correct horse battery staple " * 4)[:100]
+DIGITS_TABLE = b" " * 16 + b"0123456789" + b" " * 6 + b"\n" + BLANK_ROWS[33:]
+
+CASES = [
+    # Settings files that are no regular file. The look-up succeeds; what follows decides.
+    dict(name="settings file is a directory: the open fails with EISDIR",
+         args=["-v", 12345], ini_make=os.mkdir, out=DEFAULT_RUN + b"errno=21\n", status=1,
+         native_only="the Windows C runtime gives its own error number for a directory"),
+    dict(name="settings file is a FIFO: size 0, nothing read, nothing waited for",
+         args=["-v", 12345], ini_make=os.mkfifo, out=DEFAULT_RUN, status=0,
+         native_only="Windows has no FIFO"),
+    dict(name="settings file links to /dev/zero: size 0, read as empty",
+         args=["-v", 12345], ini_make=link_to("/dev/zero"), out=DEFAULT_RUN, status=0,
+         native_only="a Linux device behind the name"),
+    dict(name="settings file links to /dev/urandom: size 0, read as empty",
+         args=["-v", 12345], ini_make=link_to("/dev/urandom"), out=DEFAULT_RUN, status=0,
+         native_only="a Linux device behind the name"),
+] + [
+    # Sizes beyond what the 32-bit buffer size can hold are ignored before any allocation,
+    # although the file starts with settings that would change the length.
+    dict(name="sparse settings file of %s is ignored" % what, args=["-v", 12345],
+         ini_make=sparse(size), out=DEFAULT_RUN, status=0,
+         native_only="a 32-bit stat on Windows reports such a size its own way")
+    for what, size in [
+        ("3 GiB", 3 << 30),
+        ("2^31 - 100 bytes (the rounded buffer size would overflow)", (1 << 31) - 100),
+        ("2^32 + 31 bytes (31 bytes if the size were cut to 32 bits)", (1 << 32) + len(SETTINGS)),
+    ]
+] + [
+    # Garbage and text in a foreign encoding.
+    dict(name="binary garbage is ignored", args=["-v", 12345],
+         ini=garbage(1 << 16, b"binary"), out=DEFAULT_RUN, status=0),
+    dict(name="binary garbage after the settings leaves them applied", args=["-v", 12345],
+         ini=SETTINGS + b"UseString=0123456789\n" + WALKABLE,
+         out=verbose_run(model.generate(12345, 12, b"", b"0123456789", False).encode()),
+         status=0),
+    dict(name="many key lines without '=' finish promptly", args=["-v", 12345],
+         ini=b"[QuorvelLandrix]\n" + b"PassLength\n" * 300000, out=DEFAULT_RUN, status=0),
+] + [
+    dict(name="UTF-16 settings (%s) are ignored" % what, args=["-v", 12345],
+         ini=data, out=DEFAULT_RUN, status=0)
+    for what, data in [
+        ("little-endian with byte-order mark", b"\xff\xfe" + UTF16_TEXT.encode("utf-16-le")),
+        ("big-endian with byte-order mark", b"\xfe\xff" + UTF16_TEXT.encode("utf-16-be")),
+        ("little-endian without byte-order mark", UTF16_TEXT.encode("utf-16-le")),
+    ]
+] + [
+    # Command-line values longer than their buffers keep what fits.
+    dict(name="use-string of 200 characters keeps the first 127", args=["-u", LONG_USE, 12345],
+         out=BANNER + b"You Passwd\t" +
+         model.generate(12345, 8, b"", LONG_USE[:127].encode(), False).encode() + b"\n",
+         status=0),
+    dict(name="use-string of 200 characters in the listing", args=["-m", "-u", LONG_USE],
+         out=USAGE + listing_en(8, table=DIGITS_TABLE), status=0),
+    dict(name="phrase of 100 characters keeps the first 19",
+         args=["-p", LONG_PHRASE, "-s", 32, 12345],
+         out=BANNER + b"You Passwd\t" +
+         model.generate(12345, 32, LONG_PHRASE[:19].encode(), DEFAULT_USE, False).encode() +
+         b"\n", status=0),
+    dict(name="phrase of 100 characters in the listing", args=["-m", "-p", LONG_PHRASE],
+         out=USAGE + listing_en(8, LONG_PHRASE[:19].encode()), status=0),
+]
