@@ -5,6 +5,7 @@
 // 32, in a block of exactly that size so that any read past it is caught. Each input is parsed
 // twice, and once more by a plain reading of the parsing rules that does every '=' search
 // afresh, and all three must agree.
+#include "app/run.h"
 #include "common/number.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -92,6 +93,9 @@ ParsedSettings ParseWithProgram(const char *buffer, std::int32_t size) {
     CheckSettingsTexts();
     Require((RunSettings.RunFlags & ~FlagClipboard) == 0, "the file changes only FlagClipboard");
     Require(std::strcmp(RunSettings.ProgramPath, "quorvel") == 0, "the file leaves the path");
+    ClampLength();
+    Require(RunSettings.PasswordLength >= 6 && RunSettings.PasswordLength <= 32,
+            "any length from the file is clamped to 6..32");
     parsed.length = RunSettings.RequestedLength;
     std::memcpy(parsed.phrase, RunSettings.PassPhraseBuffer, PassPhraseSize);
     std::memcpy(parsed.use_string, RunSettings.UseStringBuffer, UseStringSize);

@@ -55,9 +55,11 @@ for target in "${targets[@]}"; do
     result=FAILED
     status=1
   fi
-  # The final figures of each process: executions, coverage and features.
+  # The final figures of each process: executions, coverage and features. With -jobs the
+  # parent's own log repeats its children's, so only theirs count.
   total=0
-  for log in "$logs"/*.log; do
+  if [ "$jobs" -le 1 ]; then process_logs=("$logs/fuzz.log"); else process_logs=("$logs"/fuzz-*.log); fi
+  for log in "${process_logs[@]}"; do
     done_line="$(grep -a -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)"
     execs="$(grep -a -E '^stat::number_of_executed_units:' "$log" | tail -1 | awk '{print $2}')"
     [ -z "$done_line" ] || echo "   $(basename "$log"): $done_line"
