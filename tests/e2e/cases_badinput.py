@@ -3,18 +3,17 @@ and command-line values far longer than their buffers. Each row gives the behavi
 program defines and must finish within the runner's timeout.
 
 Standard output closed or full (/dev/full) is covered by the rows "closed standard output
-fails the run" and "output to a full device fails the run" in cases_core.py.
+fails the run" and "output to a full device fails the run" in cases_core.py, and UTF-16 with a
+little-endian byte-order mark by "UTF-16 file is ignored" in cases_config.py.
 
-Rows with "ini_make" make the settings file themselves: ini_make(path) is called with the
-path the program will look at.
+Rows whose settings "file" is something else make it in their setup, at the name the
+program will look at.
 """
 
 import hashlib
 import os
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cases_core import BANNER, BLANK_ROWS, DEFAULT_USE, USAGE, listing_en, model  # noqa: E402
+from cases_core import BANNER, BLANK_ROWS, DEFAULT_USE, USAGE, listing_en, model
 
 SETTINGS = b"[QuorvelLandrix]\nPassLength=12\n"  # 31 bytes
 DEFAULT_RUN = BANNER + b"\n(12345) You Passwd\t1P14MzK%\n"  # -v 12345 with the defaults
@@ -32,6 +31,14 @@ def garbage(size, label):
         out += hashlib.sha256(b"%s %d" % (label, counter)).digest()
         counter += 1
     return out[:size]
+
+
+def settings_made_by(make):
+    """Row fields for a settings file that make(path) creates in the work directory."""
+    def setup(work, build):
+        make(os.path.join(work, build.settings_name()))
+
+    return dict(ini=None, setup=[setup])
 
 
 def link_to(target):
@@ -62,23 +69,23 @@ DIGITS_TABLE = b" " * 16 + b"0123456789" + b" " * 6 + b"\n" + BLANK_ROWS[33:]
 
 CASES = [
     # Settings files that are no regular file. The look-up succeeds; what follows decides.
-    dict(name="settings file is a directory: the open fails with EISDIR",
-         args=["-v", 12345], ini_make=os.mkdir, out=DEFAULT_RUN + b"errno=21\n", status=1,
+    dict(name="settings file is a directory: the open fails with EISDIR", args=["-v", 12345],
+         **settings_made_by(os.mkdir), out=DEFAULT_RUN + b"errno=21\n", status=1,
          native_only="the Windows C runtime gives its own error number for a directory"),
     dict(name="settings file is a FIFO: size 0, nothing read, nothing waited for",
-         args=["-v", 12345], ini_make=os.mkfifo, out=DEFAULT_RUN, status=0,
+         args=["-v", 12345], **settings_made_by(os.mkfifo), out=DEFAULT_RUN, status=0,
          native_only="Windows has no FIFO"),
-    dict(name="settings file links to /dev/zero: size 0, read as empty",
-         args=["-v", 12345], ini_make=link_to("/dev/zero"), out=DEFAULT_RUN, status=0,
+    dict(name="settings file links to /dev/zero: size 0, read as empty", args=["-v", 12345],
+         **settings_made_by(link_to("/dev/zero")), out=DEFAULT_RUN, status=0,
          native_only="a Linux device behind the name"),
-    dict(name="settings file links to /dev/urandom: size 0, read as empty",
-         args=["-v", 12345], ini_make=link_to("/dev/urandom"), out=DEFAULT_RUN, status=0,
+    dict(name="settings file links to /dev/urandom: size 0, read as empty", args=["-v", 12345],
+         **settings_made_by(link_to("/dev/urandom")), out=DEFAULT_RUN, status=0,
          native_only="a Linux device behind the name"),
 ] + [
     # Sizes beyond what the 32-bit buffer size can hold are ignored before any allocation,
     # although the file starts with settings that would change the length.
     dict(name="sparse settings file of %s is ignored" % what, args=["-v", 12345],
-         ini_make=sparse(size), out=DEFAULT_RUN, status=0,
+         **settings_made_by(sparse(size)), out=DEFAULT_RUN, status=0,
          native_only="a 32-bit stat on Windows reports such a size its own way")
     for what, size in [
         ("3 GiB", 3 << 30),
@@ -99,7 +106,6 @@ CASES = [
     dict(name="UTF-16 settings (%s) are ignored" % what, args=["-v", 12345],
          ini=data, out=DEFAULT_RUN, status=0)
     for what, data in [
-        ("little-endian with byte-order mark", b"\xff\xfe" + UTF16_TEXT.encode("utf-16-le")),
         ("big-endian with byte-order mark", b"\xfe\xff" + UTF16_TEXT.encode("utf-16-be")),
         ("little-endian without byte-order mark", UTF16_TEXT.encode("utf-16-le")),
     ]

@@ -63,14 +63,10 @@ def prepare(case, build, work):
     # only way to choose what argv[0] ends in.
     program = os.path.join(work, case.get("program_file", build.file_name))
     shutil.copy2(build.program, program)
-    # An empty settings file unless the row gives one, or None for no file at all. A row may
-    # instead make the file itself (a directory, a FIFO, a link): ini_make(path).
-    settings_path = os.path.join(work, case.get("ini_name", build.settings_name()))
+    # An empty settings file unless the row gives one, or None for no file at all.
     settings = case.get("ini", b"")
-    if "ini_make" in case:
-        case["ini_make"](settings_path)
-    elif settings is not None:
-        with open(settings_path, "wb") as f:
+    if settings is not None:
+        with open(os.path.join(work, case.get("ini_name", build.settings_name())), "wb") as f:
             f.write(settings)
     for setup in case.get("setup", []):
         setup(work, build)
