@@ -124,4 +124,10 @@ CASES = [
          b"\n", status=0),
     dict(name="phrase of 100 characters in the listing", args=["-m", "-p", LONG_PHRASE],
          out=USAGE + listing_en(8, LONG_PHRASE[:19].encode()), status=0),
+] + [
+    # Newer C libraries read 0b as binary (12 here); the program reads 0 and a misfit, as it
+    # always has, so the length is 6 on every system.
+    dict(name="length %r is 0, not binary" % text, args=["-s", text, "-v", 12345],
+         out=verbose_run(model.generate(12345, 6, b"", DEFAULT_USE, False).encode()), status=0)
+    for text in ["0b1100", " +0B1100"]
 ]
