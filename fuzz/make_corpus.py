@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets from the end-to-end tables.
 
-Every settings file a row gives as bytes seeds config_text_fuzz; every row's argument vector
-(program path first, elements separated by zero bytes) seeds run_sequence_fuzz. Files are
-named by their contents, so writing again adds only what is new.
+Every settings file a row gives as bytes seeds config_text_fuzz; every row's settings text
+(up to its first zero byte, which ends it for the program too) and argument vector, program
+path first, all separated by zero bytes, seed run_sequence_fuzz. Files are named by their
+contents, so writing again adds only what is new.
 
     make_corpus.py OUT_DIR      (writes OUT_DIR/config_text_fuzz and OUT_DIR/run_sequence_fuzz)
 """
@@ -36,13 +37,14 @@ def main():
     for table in sorted(glob.glob(os.path.join(E2E, "cases_*.py"))):
         for case in runner.load_table(table):
             settings = case.get("ini", b"")
-            if isinstance(settings, bytes) and settings:
+            settings = settings if isinstance(settings, bytes) else b""
+            if settings:
                 write(os.path.join(out, "config_text_fuzz"), settings)
-            argv = [case.get("argv0", "quorvel")] + list(case.get("args", []))
-            write(os.path.join(out, "run_sequence_fuzz"), b"\0".join(map(to_bytes, argv)))
+            run = [settings.split(b"\0")[0], case.get("argv0", "quorvel")] + case.get("args", [])
+            write(os.path.join(out, "run_sequence_fuzz"), b"\0".join(map(to_bytes, run)))
     # The targets also start from the smallest inputs.
     write(os.path.join(out, "config_text_fuzz"), b"[QuorvelLandrix]\n")
-    write(os.path.join(out, "run_sequence_fuzz"), b"quorvel")
+    write(os.path.join(out, "run_sequence_fuzz"), b"\0quorvel")
 
 
 if __name__ == "__main__":

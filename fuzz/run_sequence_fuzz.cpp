@@ -1,10 +1,12 @@
 // run_sequence_fuzz.cpp --- arbitrary argument vectors through the run up to the password
 //
-// The input is the argument vector, its elements separated by zero bytes; the first is the
-// program path, and an empty input is an empty vector. The run is the program's own sequence
-// without its outside world: no settings file is read (the parser has a target of its own),
-// the clock gives one fixed reading, and nothing goes to the clipboard. Each input runs twice
-// and both runs must leave the same state.
+// The input is a settings text and the argument vector, separated by zero bytes: the text
+// first (the parser never reads past a zero byte, so no text needs one), then the program
+// path and the arguments. An input without a zero byte is a text with an empty vector. The run
+// is the program's own sequence without its outside world: the settings text comes from the
+// input in place of the file, laid out as ReadConfigFile lays out what it read; the clock gives
+// one fixed reading; nothing goes to the clipboard. Each input runs twice and both runs must
+// leave the same state.
 #include "app/clock.h"
 #include "app/run.h"
 #include "app/usage.h"
@@ -58,7 +60,19 @@ void CheckCharTable() {
     }
 }
 
-RunState RunOnce(int argc, char **argv) {
+// The text in a block of the size ReadConfigFile gives a file of that size, zero after the text.
+void ParseSettingsText(const char *text, std::size_t size) {
+    const auto buffer_size = static_cast<std::int32_t>((size + 255) & ~std::size_t{31});
+    char *buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(buffer_size), 1));
+    Require(buffer != nullptr, "buffer allocated");
+    if (size > 0) {
+        std::memcpy(buffer, text, size);
+    }
+    ParseConfigText(buffer, buffer_size);
+    std::free(buffer);
+}
+
+RunState RunOnce(const char *text, std::size_t text_size, int argc, char **argv) {
     // A fresh process starts with these zero.
     std::memset(PasswordBuffer, 0, sizeof PasswordBuffer);
     RandomSeed = 0;
@@ -68,6 +82,7 @@ RunState RunOnce(int argc, char **argv) {
     Settings &settings = RunSettings;
     SetDefaultSettings(argc > 0 ? argv[0] : nullptr);
     CheckConfigPath(settings.ProgramPath);
+    ParseSettingsText(text, text_size);
     ReadCommandLine(argc, argv);
     ClampLength();
     BuildCharTable(settings.UseStringBuffer, (settings.RunFlags & FlagLayout) != 0);
@@ -99,9 +114,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const auto *text_end = static_cast<const std::uint8_t *>(std::memchr(data, 0, size));
+    const std::size_t text_size =
+        text_end != nullptr ? static_cast<std::size_t>(text_end - data) : size;
+    const char *text = reinterpret_cast<const char *>(data);
+
     // Each argument in a block of its own, so that reading past its end is caught.
     std::vector<char *> argv;
-    for (std::size_t start = 0; size > 0 && start <= size;) {
+    for (std::size_t start = text_size + 1; start <= size;) {
         const auto *zero =
             static_cast<const std::uint8_t *>(std::memchr(data + start, 0, size - start));
         const std::size_t end = zero != nullptr ? static_cast<std::size_t>(zero - data) : size;
@@ -115,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
 
-    const RunState first = RunOnce(argc, argv.data());
-    const RunState second = RunOnce(argc, argv.data());
+    const RunState first = RunOnce(text, text_size, argc, argv.data());
+    const RunState second = RunOnce(text, text_size, argc, argv.data());
     Require(SameRunState(first, second), "the same arguments give the same run twice");
 
     for (char *argument : argv) {
