@@ -71,7 +71,10 @@ CASES = [
     # Settings files that are no regular file. The look-up succeeds; what follows decides.
     dict(name="settings file is a directory: the open fails with EISDIR", args=["-v", 12345],
          **settings_made_by(os.mkdir), out=DEFAULT_RUN + b"errno=21\n", status=1,
-         native_only="the Windows C runtime gives its own error number for a directory"),
+         native_only="the Windows C runtime reports EACCES for a directory"),
+    dict(name="settings file is a directory: the open fails with EACCES", args=["-v", 12345],
+         **settings_made_by(os.mkdir), out=DEFAULT_RUN + b"errno=13\n", status=1,
+         emulated_only="Linux reports EISDIR for a directory"),
     dict(name="settings file is a FIFO: size 0, nothing read, nothing waited for",
          args=["-v", 12345], **settings_made_by(os.mkfifo), out=DEFAULT_RUN, status=0,
          native_only="Windows has no FIFO"),
@@ -83,10 +86,10 @@ CASES = [
          native_only="a Linux device behind the name"),
 ] + [
     # Sizes beyond what the 32-bit buffer size can hold are ignored before any allocation,
-    # although the file starts with settings that would change the length.
+    # although the file starts with settings that would change the length. The size must not
+    # be cut to 32 bits on the way (MinGW's plain stat does that).
     dict(name="sparse settings file of %s is ignored" % what, args=["-v", 12345],
-         **settings_made_by(sparse(size)), out=DEFAULT_RUN, status=0,
-         native_only="a 32-bit stat on Windows reports such a size its own way")
+         **settings_made_by(sparse(size)), out=DEFAULT_RUN, status=0)
     for what, size in [
         ("3 GiB", 3 << 30),
         ("2^31 - 100 bytes (the rounded buffer size would overflow)", (1 << 31) - 100),
