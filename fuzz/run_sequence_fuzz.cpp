@@ -10,6 +10,7 @@
 #include "app/clock.h"
 #include "app/run.h"
 #include "app/usage.h"
+#include "clipboard/clipboard.h"
 #include "common/settings.h"
 #include "config/config_file.h"
 #include "fuzz_checks.h"
@@ -24,10 +25,15 @@
 #include <cstring>
 #include <vector>
 
-// The program's clock is never read here: this definition replaces it, and fails if called.
+// The program's clock and clipboard are never used here: these definitions replace theirs, and
+// fail if called.
 ClockReading ReadClock() {
     Require(false, "the real clock is not read");
     return {};
+}
+
+void PutClipboardText(const char *) {
+    Require(false, "nothing goes to the clipboard");
 }
 
 namespace {
