@@ -6,47 +6,50 @@
 #include <cerrno>
 #include <cstring>
 
-// Puts a zero DWORD on the open clipboard under a registered format. Clipboard history, the
-// cloud clipboard and clipboard monitors look for these formats and leave the contents alone.
-static void PutZeroFormat(const char *name) {
-    const UINT format = RegisterClipboardFormatA(name);
-    if (format == 0) {
-        return;
-    }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
+// A movable global block holding a copy of size bytes of data, or nullptr.
+static HGLOBAL CopyToGlobal(UINT flags, const void *data, SIZE_T size) {
+    HGLOBAL block = GlobalAlloc(flags, size);
     if (block == nullptr) {
-        return;
+        return nullptr;
     }
     void *memory = GlobalLock(block);
     if (memory == nullptr) {
         GlobalFree(block);
-        return;
+        return nullptr;
     }
-    const DWORD zero = 0;
-    std::memcpy(memory, &zero, sizeof zero);
+    std::memcpy(memory, data, size);
     GlobalUnlock(block);
+    return block;
+}
+
+// Hands the block to the open clipboard; a block the clipboard did not take is freed.
+static bool SetOrFree(UINT format, HGLOBAL block) {
     if (SetClipboardData(format, block) == nullptr) {
         GlobalFree(block);
+        return false;
+    }
+    return true;
+}
+
+// Puts a zero DWORD on the open clipboard under a registered format. Clipboard history, the
+// cloud clipboard and clipboard monitors look for these formats and leave the contents alone.
+static void PutZeroFormat(const char *name) {
+    const UINT format = RegisterClipboardFormatA(name);
+    const DWORD zero = 0;
+    HGLOBAL block = format != 0 ? CopyToGlobal(GMEM_MOVEABLE, &zero, sizeof zero) : nullptr;
+    if (block != nullptr) {
+        SetOrFree(format, block);
     }
 }
 
 // Fills the open clipboard with the text; on failure the previous contents stay.
 static void PlaceText(const char *text) {
-    const SIZE_T size = std::strlen(text) + 1;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
+    HGLOBAL block = CopyToGlobal(GMEM_MOVEABLE | GMEM_DDESHARE, text, std::strlen(text) + 1);
     if (block == nullptr) {
         return;
     }
-    void *memory = GlobalLock(block);
-    if (memory == nullptr) {
-        GlobalFree(block);
-        return;
-    }
-    std::memcpy(memory, text, size);
-    GlobalUnlock(block);
     EmptyClipboard();
-    if (SetClipboardData(CF_TEXT, block) == nullptr) {
-        GlobalFree(block);
+    if (!SetOrFree(CF_TEXT, block)) {
         return;
     }
     // The block now belongs to the clipboard. The password is a secret: keep it out of
