@@ -109,6 +109,8 @@ def run_case(case, build):
         if case.get("unprivileged"):
             command, executable = unprivileged(command, executable, work)
         mode = case.get("stdout", "pipe")
+        if mode not in STDOUT_MODES:
+            return "unknown stdout mode %r" % mode
         out_path = os.path.join(work, "stdout.bin")
         stdout, keep_fds = subprocess.PIPE, ()
         if mode == "file":
