@@ -57,6 +57,8 @@ CASES = [
          args=[7], out=made(7)),
     dict(name="UTF-8 byte-order mark is skipped", ini=b"\xef\xbb\xbf" + HEADER +
          b"PassLength=10\n", args=[7], out=made(7, 10)),
+    dict(name="bytes of 0x80 and above before a key are skipped like blanks",
+         ini=HEADER + b"\x80\xa0\xfe PassLength=10\n", args=[7], out=made(7, 10)),
     dict(name="UTF-16 file is ignored", ini="\ufeff[QuorvelLandrix]\r\nPassLength=10\r\n"
          .encode("utf-16-le"), args=[7], out=made(7)),
     dict(name="0xFF at a line start ends the file", ini=HEADER + b"PassLength=10\n\xffUseClipboard\n",
@@ -73,6 +75,12 @@ CASES = [
          args=[7], out=made(7, 10)),
     dict(name="lower-case keys are ignored", ini=HEADER + b"passlength=10\nuseclipboard\n",
          args=[7], out=made(7)),
+] + [
+    # A key matches as a prefix of the line, but over its whole length.
+    dict(name="%r, one letter short, is no key" % line.decode(), ini=HEADER + line + b"\n",
+         args=[7], out=made(7))
+    for line in [b"PassLengt=12", b"PassPhras=x", b"UseStrin=abc", b"UseClipboar"]
+] + [
     dict(name="a value on the next line", ini=HEADER + b"PassLength=\n  14\n", args=[7],
          out=made(7, 14)),
     dict(name="repeated UseClipboard toggles each time",
@@ -98,11 +106,10 @@ CASES = [
          out=USAGE + b"\n- PassLength= [10] -\n- PassPhrase= [] -\n- UseString -\n" +
          table_rows(DEFAULT_USE)),
     dict(name="program started by a relative path", argv0="./quorvel",
-         ini=HEADER + b"PassLength=10\n", args=[7], out=made(7, 10),
-         native_only="argv[0] is chosen by wine"),
+         ini=HEADER + b"PassLength=10\n", args=[7], out=made(7, 10)),
     dict(name="a file that cannot be opened for writing is not read", unprivileged=True,
          ini=HEADER + b"PassLength=10\n", setup=[read_only], args=[7],
          out=made(7) + b"errno=13\n", status=1,
-         native_only="wine lets root open a read-only file for writing, and will not run as "
+         linux_only="wine lets root open a read-only file for writing, and will not run as "
                      "another user in a prefix root owns"),
 ]

@@ -2,8 +2,10 @@
 
 Each row: name, args, and what to expect: "out" (exact bytes; {name} stands for the program
 name the usage line shows) or "match" (a regular expression), "status", and an optional
-"check" on the output. "argv0" picks the program path a native run is started with. Every row
-runs beside an empty settings file unless it says ini=None (no file).
+"check" on the output. "argv0" picks the program path a native run is started with (or an
+emulated one, where the emulator can set it). "stdout" says where standard output goes (pipe
+unless it says otherwise; see runner.py). Every row runs beside an empty settings file unless
+it says ini=None (no file).
 """
 
 import os
@@ -76,6 +78,30 @@ def clock_seed_is_now(out):
     return None
 
 
+def clock_seed_not(binary):
+    """The seed text reads as 0, so the printed seed is this moment's clock seed and not the
+    value a C library that reads 0b as binary gives (which is never a clock seed now)."""
+
+    def check(out):
+        found = re.search(rb"\n\((-?\d+)\) You Passwd\t", out)
+        if found and int(found[1]) == binary:
+            return "the seed text was read as binary %d" % binary
+        return clock_seed_is_now(out) or clock_seed_reproduces(8)(out)
+
+    return check
+
+
+def verbose_password(seed, length=8, phrase=b"", use=DEFAULT_USE):
+    return BANNER + b"\n(%d) You Passwd\t%s\n" % (
+        seed, model.generate(seed, length, phrase, use, False).encode())
+
+
+# Phrase bytes at the edges of the classes Guide steers to (digits, upper-case and lower-case
+# letters) and the bytes just outside them, at an even position of the phrase. Digits and
+# upper-case letters steer only when the table holds upper-case letters.
+GUIDE_EDGES = "/09:@AZ[`az{"
+NO_UPPER_USE = b"!#$%,.0123456789abcdefghijkmnopqrstuvwxyz"
+
 CASES = [
     # Seeds and reproduction
     dict(name="seed argument", args=[12345], out=password(b"1P14MzK%"), status=0),
@@ -113,6 +139,21 @@ CASES = [
     dict(name="negative length gives 32", args=["-s", -3, 777],
          out=password(b"5Q7G9VrY9kw5NTx.ugpF.6wh6uxSjysF")),
     dict(name="hexadecimal length", args=["-s", "0x10", 777], out=password(b"8gpF.6wh6uxSjysF")),
+] + [
+    # Prefixes that look binary. C libraries that follow C23 read 0b as binary; the program
+    # reads the classic way on every system: the 0, then a misfit.
+    dict(name="seed %r is 0: the clock seed" % text, args=["-v", text],
+         check=clock_seed_not(binary), status=0)
+    for text, binary in [("0b101", 5), (" -0b1", -1), ("0B11", 3)]
+] + [
+    dict(name="seed %r is %d" % (text, seed), args=["-v", text], out=verbose_password(seed),
+         status=0)
+    for text, seed in [("10b", 10), ("0xb", 11), ("0Xb1", 177)]
+] + [
+    dict(name="length %r is %d" % (text, length), args=["-s", text, "-v", 12345],
+         out=verbose_password(12345, length), status=0)
+    for text, length in [("0b101", 6), ("0b111", 6), ("10b", 10), ("0xb", 11), (" -0b1", 6)]
+] + [
     dict(name="a word as length gives 6", args=["-s", "many", 777], out=password(b"0Sjys!")),
     dict(name="length beyond 32 bits clamps and reports ERANGE", args=["-s", 2147483648, 1],
          out=password(b"2woJG.ndW0zm9#XPvuyBs4wzKzh0wRug") + b"errno=34\n", status=1),
@@ -122,6 +163,19 @@ CASES = [
          out=BANNER + b"\n(-2147483648) You Passwd\t" +
          model.generate(2**31, 8, b"", DEFAULT_USE, False).encode() + b"\nerrno=34\n",
          status=1),
+
+    # Pass phrase bytes at the class edges, even position 2 ("ab?d"), guiding or not
+] + [
+    dict(name="phrase byte %r at an even position, %s" % (edge, what),
+         args=["-v", "-p", "ab%sd" % edge, "-u", use, 12345],
+         out=verbose_password(12345, 8, b"ab%sd" % edge.encode(), use), status=0)
+    for what, use in [("upper-case letters in the table", DEFAULT_USE),
+                      ("no upper-case letters in the table", NO_UPPER_USE)]
+    for edge in GUIDE_EDGES
+] + [
+    dict(name="a phrase byte just outside the digits steers nothing",
+         args=["-v", "-p", "ab:d", 12345], out=BANNER + b"\n(12345) You Passwd\tbn15MNK%\n",
+         status=0),
 
     # Options that take a value
     dict(name="-p takes an argument that begins with '-'", args=[5, "-p", "-x"],
@@ -156,13 +210,11 @@ CASES = [
 
     # Program name from argv[0]
     dict(name="name after the last backslash", argv0="a\\b/c.exe", args=["-x"],
-         name_shown="b/c.exe", out=USAGE + NO_FILE, status=1,
-         native_only="argv[0] is chosen by wine"),
+         name_shown="b/c.exe", out=USAGE + NO_FILE, status=1),
     dict(name="name after the last slash", argv0="/usr/local/bin/quorvel", args=["-x"],
-         out=USAGE + NO_FILE, status=1, native_only="argv[0] is chosen by wine"),
+         out=USAGE + NO_FILE, status=1),
     dict(name="path ending in a backslash shows no name", argv0="C:\\tools\\", args=["-x"],
-         name_shown="", out=USAGE + NO_FILE, status=1,
-         native_only="argv[0] is chosen by wine"),
+         name_shown="", out=USAGE + NO_FILE, status=1),
 
     # Where standard output goes must not change the run
     dict(name="output to a file", args=[12345], stdout="file", out=password(b"1P14MzK%"),
@@ -172,4 +224,8 @@ CASES = [
     # write fails with ENOSPC) and a closed descriptor as an invalid handle (EBADF).
     dict(name="output to a full device fails the run", args=[12345], stdout="full", status=1),
     dict(name="closed standard output fails the run", args=[12345], stdout="closed", status=1),
+    dict(name="output to a terminal", args=["-v", 12345], stdout="tty",
+         out=BANNER + b"\n(12345) You Passwd\t1P14MzK%\n", status=0),
+    dict(name="output to a terminal that has hung up fails the run", args=[12345],
+         stdout="tty-hangup", status=1),
 ]

@@ -3,15 +3,23 @@
 standard output bytes and exit status.
 
 Each run gets a working directory of its own holding a copy of the program and, when the row
-gives one, a settings file beside it. A command prefix (for example wine) runs another build
-with the same table; for such a build (--crlf) every line must end in CR LF, and line ends are
-normalised to LF before the comparison.
+gives one, a settings file beside it. A command prefix runs another build with the same table:
+wine a Windows build, qemu-user a Linux build for another architecture. For a Windows build
+(--crlf) every line must end in CR LF, and line ends are normalised to LF before the
+comparison. An emulator that can set argv[0] names its option (--argv0-option, -0 for qemu), so
+that rows choosing argv[0] run as they do natively; under wine they cannot.
+
+A row that cannot apply to the build under test says why: "linux_only" (a reason) runs only on
+a Linux build, native or emulated, "windows_only" only on a Windows build, "native_only" only
+on a build run directly, with no prefix; and a row with "argv0" but no "program_file" runs only
+where argv[0] can be chosen. The runner reports such rows as not applicable, with the reason.
 
 A row may also prepare the directory ("setup"), change the environment ("env"; None removes a
 variable, {work} stands for the directory) and look at the directory after the run ("inspect").
 
     runner.py --program build/dev/quorvel cases_core.py [more tables...]
     runner.py --program build/windows/quorvel.exe --prefix wine --crlf cases_core.py
+    runner.py --program build/aarch64/quorvel --prefix qemu-aarch64 --argv0-option -0 cases_core.py
 
 --empty-stderr (or QUORVEL_E2E_EMPTY_STDERR=1) also fails a row whose run wrote anything to
 standard error, which the program never does: a sanitized build reports there.
@@ -20,18 +28,22 @@ standard error, which the program never does: a sanitized build reports there.
 import argparse
 import importlib.util
 import os
+import pty
 import re
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import tty
 
 # Tables may share rows and helpers by importing each other.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-# How a row's standard output is connected.
-STDOUT_MODES = ("pipe", "file", "devnull", "full", "closed")
+# How a row's standard output is connected. "tty" is a pseudo-terminal whose output is read
+# back; "tty-hangup" one whose other side was closed before the run, so every write fails (EIO).
+STDOUT_MODES = ("pipe", "file", "devnull", "full", "closed", "tty", "tty-hangup")
 
 
 def load_table(path):
@@ -42,16 +54,33 @@ def load_table(path):
 
 
 class Build:
-    def __init__(self, program, prefix, crlf, timeout, empty_stderr=False):
+    def __init__(self, program, prefix, crlf, timeout, empty_stderr=False, argv0_option=None):
         self.program = os.path.abspath(program)
         self.prefix = shlex.split(prefix) if prefix else []
         self.crlf = crlf
+        self.windows = crlf  # only a Windows build writes CR LF
         self.timeout = timeout
         self.empty_stderr = empty_stderr
+        self.argv0_option = argv0_option if self.prefix else None
+        # A native run gets the argv[0] a row chooses, and so does an emulator that has an
+        # option for it; otherwise argv[0] is the full path the emulator derives, of which only
+        # the last part is known.
+        self.sets_argv0 = not self.prefix or bool(self.argv0_option)
         self.file_name = os.path.basename(self.program)
-        # The name the usage line shows. A native run gets the argv[0] a row chooses; under an
-        # emulator argv[0] is the full path the emulator derives, so only its last part is known.
-        self.default_name = "quorvel" if not self.prefix else self.file_name
+        # The name the usage line shows.
+        self.default_name = "quorvel" if self.sets_argv0 else self.file_name
+
+    def not_applicable(self, case):
+        """Why the row cannot apply to this build, or None."""
+        if case.get("native_only") and self.prefix:
+            return case["native_only"]
+        if case.get("linux_only") and self.windows:
+            return case["linux_only"]
+        if case.get("windows_only") and not self.windows:
+            return case["windows_only"]
+        if "argv0" in case and "program_file" not in case and not self.sets_argv0:
+            return "%s chooses argv[0] itself" % os.path.basename(self.prefix[0])
+        return None
 
     def settings_name(self):
         stem = self.file_name[:-4] if self.file_name.lower().endswith(".exe") else self.file_name
@@ -102,23 +131,29 @@ def run_case(case, build):
         except OSError as error:
             return "could not prepare the run: %s" % error
         args = [str(a) for a in case.get("args", [])]
-        if build.prefix:
+        argv0 = case.get("argv0", "quorvel")
+        if build.argv0_option:
+            command, executable = build.prefix + [build.argv0_option, argv0, program] + args, None
+        elif build.prefix:
             command, executable = build.prefix + [program] + args, None
         else:
-            command, executable = [case.get("argv0", "quorvel")] + args, program
+            command, executable = [argv0] + args, program
         if case.get("unprivileged"):
             command, executable = unprivileged(command, executable, work)
         mode = case.get("stdout", "pipe")
         if mode not in STDOUT_MODES:
             return "unknown stdout mode %r" % mode
         out_path = os.path.join(work, "stdout.bin")
-        stdout, keep_fds = subprocess.PIPE, ()
+        stdout, terminal = subprocess.PIPE, None
         if mode == "file":
             stdout = open(out_path, "wb")
         elif mode == "devnull":
             stdout = subprocess.DEVNULL
         elif mode == "full":
             stdout = open("/dev/full", "wb")
+        elif mode in ("tty", "tty-hangup"):
+            terminal = Terminal(hang_up=mode == "tty-hangup")
+            stdout = terminal.program_side
         preexec = (lambda: os.close(1)) if mode == "closed" else None
         env = run_environment(case, work)
         try:
@@ -128,12 +163,16 @@ def run_case(case, build):
         except subprocess.TimeoutExpired:
             return "did not finish within %ss" % build.timeout
         finally:
-            if hasattr(stdout, "close"):
+            if terminal:
+                terminal.close_program_side()
+            elif hasattr(stdout, "close"):
                 stdout.close()
         out = done.stdout if mode == "pipe" else b""
         if mode == "file":
             with open(out_path, "rb") as f:
                 out = f.read()
+        elif terminal:
+            out = terminal.output()
         problem = check(case, build, out, done.returncode)
         if "inspect" in case:
             problem = "; ".join(p for p in (problem, case["inspect"](work)) if p)
@@ -143,9 +182,51 @@ def run_case(case, build):
         return problem
 
 
+class Terminal:
+    """A pseudo-terminal for the program's standard output. In raw mode, so that the bytes read
+    back are the bytes written (no LF to CR LF). Its other side is read while the program runs,
+    so a long output never blocks; with hang_up that side is closed before the program starts,
+    and every write to the terminal then fails with EIO."""
+
+    def __init__(self, hang_up):
+        self.reader_side, slave = pty.openpty()
+        tty.setraw(slave)
+        self.program_side = slave
+        self.data = []
+        self.reader = None
+        if hang_up:
+            os.close(self.reader_side)
+            self.reader_side = None
+        else:
+            self.reader = threading.Thread(target=self._read, daemon=True)
+            self.reader.start()
+
+    def _read(self):
+        while True:
+            try:
+                chunk = os.read(self.reader_side, 65536)
+            except OSError:  # EIO once the program side is closed and drained
+                break
+            if not chunk:
+                break
+            self.data.append(chunk)
+
+    def close_program_side(self):
+        if self.program_side is not None:
+            os.close(self.program_side)
+            self.program_side = None
+
+    def output(self):
+        if self.reader:
+            self.reader.join(timeout=10)
+            os.close(self.reader_side)
+            self.reader_side = None
+        return b"".join(self.data)
+
+
 def expected_bytes(case, build, key):
     value = case[key]
-    shown = case.get("program_file", build.file_name) if build.prefix else build.default_name
+    shown = build.default_name if build.sets_argv0 else case.get("program_file", build.file_name)
     name = case.get("name_shown", shown)
     return value.replace(b"{name}", name.encode())
 
@@ -175,7 +256,9 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--prefix", default=os.environ.get("QUORVEL_E2E_PREFIX", ""))
     parser.add_argument("--crlf", action="store_true",
-                        help="require CR LF line ends and compare them as LF")
+                        help="a Windows build: require CR LF line ends and compare them as LF")
+    parser.add_argument("--argv0-option",
+                        help="the prefix's option that sets argv[0] (qemu-user: -0)")
     parser.add_argument("--timeout", type=float, default=20.0)
     parser.add_argument("--empty-stderr", action="store_true",
                         default=bool(os.environ.get("QUORVEL_E2E_EMPTY_STDERR")),
@@ -183,18 +266,20 @@ def main():
     parser.add_argument("tables", nargs="+")
     options = parser.parse_args()
     build = Build(options.program, options.prefix, options.crlf, options.timeout,
-                  options.empty_stderr)
+                  options.empty_stderr, options.argv0_option)
 
-    passed = failed = skipped = 0
+    passed = failed = skipped = not_applicable = 0
     for table in options.tables:
         for case in load_table(table):
             label = "%s: %s" % (os.path.basename(table), case["name"])
-            reason = case.get("native_only") if build.prefix else case.get("emulated_only")
-            if case.get("unprivileged") and os.geteuid() == 0 and not shutil.which("setpriv"):
-                reason = "running as root without setpriv to drop privileges"
+            reason = build.not_applicable(case)
             if reason:
+                not_applicable += 1
+                print("n/a  %s (not applicable: %s)" % (label, reason))
+                continue
+            if case.get("unprivileged") and os.geteuid() == 0 and not shutil.which("setpriv"):
                 skipped += 1
-                print("SKIP %s (%s)" % (label, reason))
+                print("SKIP %s (running as root without setpriv to drop privileges)" % label)
                 continue
             problem = run_case(case, build)
             if problem:
@@ -203,7 +288,8 @@ def main():
             else:
                 passed += 1
                 print("ok   %s" % label)
-    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
+    print("%d passed, %d failed, %d not applicable, %d skipped" % (
+        passed, failed, not_applicable, skipped))
     return 1 if failed or not passed else 0
 
 
