@@ -3,8 +3,13 @@
 // The input is the file's contents. It is laid out in memory the way ReadConfigFile lays out a
 // file it has read: the bytes, then zero bytes up to (size + 255) rounded down to a multiple of
 // 32, in a block of exactly that size so that any read past it is caught. Each input is parsed
-// twice, and once more by a plain reading of the parsing rules that does every '=' search
-// afresh, and all three must agree.
+// twice, and once more by a plain reading of the parsing rules, and all three must agree.
+//
+// The plain reading finds each key's '=' in a table of the next '=' after every position, made
+// in one pass from the end of the text, rather than by the parser's forward-only search; and it
+// converts each value text once. Both keep it linear: searching afresh from every key line
+// made a 1 MiB text of key lines without '=' take some 20 s, so that libFuzzer stalled on such
+// inputs as slow units.
 #include "app/run.h"
 #include "common/number.h"
 #include "common/settings.h"
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -32,8 +38,31 @@ bool StartsWith(const char *text, const char *key) {
     return std::strncmp(text, key, std::strlen(key)) == 0;
 }
 
-// The parsing rules read one step at a time, without the parser's shortcuts.
+// For every position of the text (up to its first zero byte), the position just after the
+// next '=' at or after it, or -1 when no '=' is left: what FindAfter(text + i, '=') gives.
+std::vector<std::int32_t> NextValues(const char *buffer, std::int32_t size) {
+    std::int32_t end = 0;
+    while (end < size && buffer[end] != '\0') {
+        ++end;
+    }
+    std::vector<std::int32_t> next(static_cast<std::size_t>(end) + 1, -1);
+    for (std::int32_t i = end - 1; i >= 0; --i) {
+        const auto at = static_cast<std::size_t>(i);
+        next[at] = buffer[i] == '=' ? i + 1 : next[at + 1];
+    }
+    return next;
+}
+
+// The parsing rules read one step at a time.
 void ReferenceParse(const char *buffer, std::int32_t size, ParsedSettings &out) {
+    const std::vector<std::int32_t> next_value = NextValues(buffer, size);
+    const auto find_value = [&](const char *from) -> const char * {
+        const std::int32_t after = next_value[static_cast<std::size_t>(from - buffer)];
+        return after < 0 ? nullptr : buffer + after;
+    };
+    // Many key lines can share one value; the number is the same each time.
+    const char *converted = nullptr;
+    std::int32_t number = 0;
     bool in_section = false;
     for (std::int32_t p = 0; p < size;) {
         const auto c = static_cast<unsigned char>(buffer[p]);
@@ -49,15 +78,19 @@ void ReferenceParse(const char *buffer, std::int32_t size, ParsedSettings &out) 
         if (header || (c != '#' && in_section)) {
             const char *value = nullptr;
             if (StartsWith(line, "PassLength")) {
-                if ((value = FindAfter(line + 1, '=')) != nullptr) {
-                    out.length = ConvertNumber(value);
+                if ((value = find_value(line + 1)) != nullptr) {
+                    if (value != converted) {
+                        converted = value;
+                        number = ConvertNumber(value);
+                    }
+                    out.length = number;
                 }
             } else if (StartsWith(line, "PassPhrase")) {
-                if ((value = FindAfter(line + 1, '=')) != nullptr) {
+                if ((value = find_value(line + 1)) != nullptr) {
                     CopyPrintable(out.phrase, value, PassPhraseSize);
                 }
             } else if (StartsWith(line, "UseString")) {
-                if ((value = FindAfter(line + 1, '=')) != nullptr) {
+                if ((value = find_value(line + 1)) != nullptr) {
                     CopyPrintable(out.use_string, value, UseStringSize);
                 }
             }

@@ -7,6 +7,7 @@ packages=(
   cmake g++ make libgtest-dev python3 # the build and the native suites
   g++-mingw-w64-x86-64-posix googletest # the Windows build and its unit tests (from source)
   wine wine64                           # running the Windows build's suites (64-bit only)
+  g++-aarch64-linux-gnu qemu-user       # the 64-bit ARM build and running its suites
   xvfb xclip xsel                       # clipboard mode against a real X server
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks

@@ -1,34 +1,91 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build; the
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
-# target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; then the Windows build with
-# its suites under wine.
-set -euo pipefail
+# target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the Windows build with its
+# suites under wine; the 64-bit ARM build with its suites under qemu-user; the benchmarks,
+# briefly; the packages.
+#
+# Every stage runs even when an earlier one failed, so one failure does not hide the others. At
+# the end one line per stage says whether it passed and how long it took; the exit status is 1
+# when any stage failed.
+# shellcheck disable=SC2317 # the stage functions are called through stage
+set -uo pipefail
 cd "$(dirname "$0")/.."
-cmake --workflow --preset dev
-cmake --workflow --preset asan
-cmake --preset fuzz -DQUORVEL_FUZZ_SECONDS="${QUORVEL_FUZZ_SECONDS:-60}"
-cmake --build --preset fuzz
-ctest --preset fuzz
-# Counters left by an earlier run would count towards this one.
-find build/coverage -name '*.gcda' -delete 2>/dev/null || true
-cmake --workflow --preset coverage
 
-# The Windows tests keep one wineserver (and wine's system processes) running; whatever way this
-# script ends, stop them so nothing is left behind.
+stage_names=()
+stage_results=()
+stage_seconds=()
+
+# stage NAME COMMAND...: runs the command (a function or a program) and records the outcome.
+stage() {
+  local name=$1
+  shift
+  echo "=== $name"
+  local start=$SECONDS
+  # In a subshell of its own, outside any condition, so that set -e ends the stage at its first
+  # failing command (within an if or after || bash would ignore set -e).
+  (set -e; "$@")
+  local status=$?
+  if [ "$status" -eq 0 ]; then
+    stage_results+=(passed)
+  else
+    stage_results+=(failed)
+  fi
+  stage_names+=("$name")
+  stage_seconds+=($((SECONDS - start)))
+}
+
+fuzz() {
+  cmake --preset fuzz -DQUORVEL_FUZZ_SECONDS="${QUORVEL_FUZZ_SECONDS:-60}"
+  cmake --build --preset fuzz
+  ctest --preset fuzz
+}
+
+coverage() {
+  # Counters left by an earlier run would count towards this one.
+  find build/coverage -name '*.gcda' -delete 2>/dev/null || true
+  cmake --workflow --preset coverage
+}
+
+# The Windows tests keep one wineserver (and wine's system processes) running; whatever way the
+# stage ends, stop them so nothing is left behind.
 stop_wine() {
   if [ -x build/windows/wine-env ]; then
     build/windows/wine-env wineserver -k 2>/dev/null || true
   fi
 }
 trap stop_wine EXIT
-cmake --workflow --preset windows
+
+windows() {
+  local status=0
+  cmake --workflow --preset windows || status=$?
+  stop_wine
+  return "$status"
+}
 
 # The benchmarks are figures, not tests: each runs briefly here only to show it works.
-cmake --workflow --preset bench
-build/bench/bench/generator_bench --benchmark_min_time=0.01
-bench/startup.sh --quick
-bench/heap.sh
-bench/check-link.sh build/bench/quorvel
+bench() {
+  cmake --workflow --preset bench
+  build/bench/bench/generator_bench --benchmark_min_time=0.01
+  bench/startup.sh --quick
+  bench/heap.sh
+  bench/check-link.sh build/bench/quorvel
+}
 
-bash scripts/check-packages.sh
+stage dev cmake --workflow --preset dev
+stage asan cmake --workflow --preset asan
+stage fuzz fuzz
+stage coverage coverage
+stage windows windows
+stage aarch64 cmake --workflow --preset aarch64
+stage bench bench
+stage packages bash scripts/check-packages.sh
+
+echo
+echo "Stages:"
+failed=0
+for i in "${!stage_names[@]}"; do
+  printf '  %-10s %-7s %5ss\n' "${stage_names[$i]}" "${stage_results[$i]}" "${stage_seconds[$i]}"
+  [ "${stage_results[$i]}" = passed ] || failed=1
+done
+exit $failed
