@@ -225,7 +225,8 @@ CASES = [
     dict(name="output to a full device fails the run", args=[12345], stdout="full", status=1),
     dict(name="closed standard output fails the run", args=[12345], stdout="closed", status=1),
     dict(name="output to a terminal", args=["-v", 12345], stdout="tty",
-         out=BANNER + b"\n(12345) You Passwd\t1P14MzK%\n", status=0),
+         out=BANNER + b"\n(12345) You Passwd\t1P14MzK%\n", status=0,
+         linux_only="wine draws its console on a terminal, with escape sequences"),
     dict(name="output to a terminal that has hung up fails the run", args=[12345],
          stdout="tty-hangup", status=1),
 ]
