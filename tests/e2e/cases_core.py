@@ -79,8 +79,8 @@ def clock_seed_is_now(out):
 
 
 def clock_seed_not(binary):
-    """The seed text reads as 0, so the printed seed is this moment's clock seed and not the
-    value a C library that reads 0b as binary gives (which is never a clock seed now)."""
+    """The seed text reads as 0, so the printed seed is a clock seed of this moment, and not
+    the value a C library that reads 0b as binary would give."""
 
     def check(out):
         found = re.search(rb"\n\((-?\d+)\) You Passwd\t", out)
@@ -141,7 +141,8 @@ CASES = [
     dict(name="hexadecimal length", args=["-s", "0x10", 777], out=password(b"8gpF.6wh6uxSjysF")),
 ] + [
     # Prefixes that look binary. C libraries that follow C23 read 0b as binary; the program
-    # reads the classic way on every system: the 0, then a misfit.
+    # reads the classic way on every system: the 0, then a misfit. (As a length, 0b101 read as
+    # 5 would clamp to 6 all the same; 0b111 and -0b1 tell the readings apart.)
     dict(name="seed %r is 0: the clock seed" % text, args=["-v", text],
          check=clock_seed_not(binary), status=0)
     for text, binary in [("0b101", 5), (" -0b1", -1), ("0B11", 3)]
@@ -164,8 +165,8 @@ CASES = [
          model.generate(2**31, 8, b"", DEFAULT_USE, False).encode() + b"\nerrno=34\n",
          status=1),
 
-    # Pass phrase bytes at the class edges, even position 2 ("ab?d"), guiding or not
 ] + [
+    # Pass phrase bytes at the class edges, at the even position 2 ("ab?d"), guiding or not
     dict(name="phrase byte %r at an even position, %s" % (edge, what),
          args=["-v", "-p", "ab%sd" % edge, "-u", use, 12345],
          out=verbose_password(12345, 8, b"ab%sd" % edge.encode(), use), status=0)
