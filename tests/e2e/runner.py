@@ -79,7 +79,10 @@ class Build:
         if case.get("windows_only") and not self.windows:
             return case["windows_only"]
         if "argv0" in case and "program_file" not in case and not self.sets_argv0:
-            return "%s chooses argv[0] itself" % os.path.basename(self.prefix[0])
+            if self.windows:
+                return "wine chooses argv[0] itself"
+            return "%s chooses argv[0] itself (no --argv0-option)" % os.path.basename(
+                self.prefix[0])
         return None
 
     def settings_name(self):
