@@ -18,8 +18,9 @@ if(WIN32)
   install(TARGETS quorvel RUNTIME DESTINATION . COMPONENT program)
   # The PE header's time stamp is the link time unless told otherwise; its checksum follows it.
   target_link_options(quorvel PRIVATE LINKER:--no-insert-timestamp)
-  find_program(QUORVEL_GROFF groff)
-  find_program(QUORVEL_COL col)
+  # Looked up on PATH alone, so that a PATH without them shows what a machine without them does.
+  find_program(QUORVEL_GROFF groff NO_CMAKE_SYSTEM_PATH)
+  find_program(QUORVEL_COL col NO_CMAKE_SYSTEM_PATH)
   if(QUORVEL_GROFF AND QUORVEL_COL)
     set(QUORVEL_MANUAL_TEXT ${CMAKE_CURRENT_BINARY_DIR}/quorvel.txt)
     add_custom_command(

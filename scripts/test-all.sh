@@ -2,7 +2,8 @@
 # Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build; the
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
 # target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; then the Windows build with
-# its suites under wine.
+# its suites under wine; the benchmarks, briefly; then the packages: what they hold, the
+# programs' hardening, and that two builds from two clones give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset dev
@@ -32,3 +33,5 @@ bench/heap.sh
 bench/check-link.sh build/bench/quorvel
 
 bash scripts/check-packages.sh
+bash scripts/check-hardening.sh build/release build/deb
+bash scripts/check-reproducible.sh
