@@ -10,11 +10,11 @@
 # hardening=+all, as a Debian package build does; the flags above are added on top where
 # dpkg-buildflags does not give them.
 #
-# QUORVEL_STATIC_LINK_OPTIONS is what the static program links with: -static-pie where the
-# program is hardened, a fully static program that still loads at a random address. -static
-# beside it would take crtbeginT.o (not position-independent), and -pie or -no-pie after it, as
-# CMake's own handling of POSITION_INDEPENDENT_CODE appends, would give a dynamic program or an
-# unrelocated one: targets linked this way must leave that property unset.
+# quorvel_link_static(TARGET) links a program fully static: with -static-pie where it is
+# hardened, a static program that still loads at a random address. -static beside it would take
+# crtbeginT.o (not position-independent), and -pie or -no-pie after it, as CMake's own handling
+# of POSITION_INDEPENDENT_CODE appends, would give a dynamic program or an unrelocated one, so
+# the target's property is cleared (its code is compiled -fPIE all the same, below).
 include(CheckCXXCompilerFlag)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
@@ -46,12 +46,21 @@ if(QUORVEL_DPKG_BUILDFLAGS)
   string(STRIP "${QUORVEL_DPKG_LDFLAGS} ${CMAKE_EXE_LINKER_FLAGS}" CMAKE_EXE_LINKER_FLAGS)
 endif()
 
-set(QUORVEL_STATIC_LINK_OPTIONS -static)
+function(quorvel_link_static target)
+  if(QUORVEL_HARDENING)
+    target_link_options(${target} PRIVATE -static-pie)
+    set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
+  else()
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()
+
 if(QUORVEL_HARDENING)
   set(compile_flags -fstack-protector-strong)
-  # Debian 12's dpkg-buildflags gives neither of these two; where the compiler has them for
-  # this processor (control-flow protection is x86's), they are added.
-  foreach(flag -fstack-clash-protection -fcf-protection)
+  # Debian 12's dpkg-buildflags gives neither stack clash nor control-flow protection; where the
+  # compiler has them for this processor (-fcf-protection is x86's, branch protection its
+  # counterpart on 64-bit Arm), they are added.
+  foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
     string(MAKE_C_IDENTIFIER "QUORVEL_HAS${flag}" has_flag)
     check_cxx_compiler_flag(${flag} ${has_flag})
     if(${has_flag})
@@ -66,7 +75,6 @@ if(QUORVEL_HARDENING)
   add_compile_options(
     "$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>>>:-fPIE>")
   add_link_options("$<$<LINK_LANGUAGE:CXX>:LINKER:-z,relro,-z,now,-z,noexecstack>")
-  set(QUORVEL_STATIC_LINK_OPTIONS -static-pie)
   # scripts/check-hardening.sh reads the compile commands for what the objects cannot show.
   set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 endif()
