@@ -73,7 +73,7 @@ else()
 endif()
 
 # The time every packaged file is stamped with: SOURCE_DATE_EPOCH when set, else the time of the
-# last commit, else (a tree without its history) the date of this version's changelog entry.
+# last commit, else (a tree without its history) the date of the newest changelog entry.
 function(quorvel_commit_time result)
   set(${result} "" PARENT_SCOPE)
   find_package(Git QUIET)
@@ -111,12 +111,46 @@ function(quorvel_commit_time result)
   endif()
 endfunction()
 
+# The time of the newest entry of debian/changelog, read from its trailer line
+# (" -- NAME <ADDRESS>  Tue, 22 Dec 2026 00:00:00 +0000").
+function(quorvel_changelog_time result)
+  file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  # Nine groups at most; the two-digit fields are read as 1NN - 100, leading zeros and all.
+  if(NOT trailer MATCHES
+     "  [^ ]* ?([0-9][0-9]?) ([A-Za-z]+) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
+    message(FATAL_ERROR "debian/changelog: no date in the trailer line of its newest entry")
+  endif()
+  math(EXPR day "${CMAKE_MATCH_1}")
+  list(FIND months ${CMAKE_MATCH_2} month)
+  set(year ${CMAKE_MATCH_3})
+  math(EXPR seconds
+       "(1${CMAKE_MATCH_4} - 100) * 3600 + (1${CMAKE_MATCH_5} - 100) * 60 + 1${CMAKE_MATCH_6} - 100")
+  math(EXPR offset "${CMAKE_MATCH_7}((1${CMAKE_MATCH_8} - 100) * 3600 + (1${CMAKE_MATCH_9} - 100) * 60)")
+  # Days since 1970-01-01 of a date in the proleptic Gregorian calendar, counted in years that
+  # begin on 1 March, so that the leap day is the last day of a year.
+  math(EXPR month "${month} + 1")
+  if(month LESS_EQUAL 2)
+    math(EXPR year "${year} - 1")
+    math(EXPR month "${month} + 9")
+  else()
+    math(EXPR month "${month} - 3")
+  endif()
+  math(EXPR era "${year} / 400")
+  math(EXPR year_of_era "${year} - ${era} * 400")
+  math(EXPR day_of_year "(153 * ${month} + 2) / 5 + ${day} - 1")
+  math(EXPR days "${era} * 146097 + ${year_of_era} * 365 + ${year_of_era} / 4
+                  - ${year_of_era} / 100 + ${day_of_year} - 719468")
+  math(EXPR time "${days} * 86400 + ${seconds} - (${offset})")
+  set(${result} ${time} PARENT_SCOPE)
+endfunction()
+
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(QUORVEL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
 else()
   quorvel_commit_time(QUORVEL_SOURCE_DATE_EPOCH)
   if(NOT QUORVEL_SOURCE_DATE_EPOCH)
-    set(QUORVEL_SOURCE_DATE_EPOCH 1797897600) # 2026-12-22, the 3.01 entry of debian/changelog
+    quorvel_changelog_time(QUORVEL_SOURCE_DATE_EPOCH)
     message(WARNING "No git history here and SOURCE_DATE_EPOCH is not set: the packages are "
                     "stamped with ${QUORVEL_SOURCE_DATE_EPOCH}. Set SOURCE_DATE_EPOCH to the "
                     "time of the sources to make the packages this tree's release gives.")
