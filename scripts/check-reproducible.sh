@@ -14,6 +14,8 @@ cd "$(dirname "$0")/.."
 for tool in git cmake cmp sha256sum; do
   command -v "$tool" >/dev/null || { echo "check-reproducible.sh: $tool is not installed" >&2; exit 2; }
 done
+git rev-parse --verify --quiet HEAD >/dev/null ||
+  { echo "check-reproducible.sh: needs a git checkout with a commit to clone" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 clones=("$work/first" "$work/second/a/longer/path/quorvel")
