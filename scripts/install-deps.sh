@@ -11,6 +11,7 @@ packages=(
   xvfb xclip xsel                       # clipboard mode against a real X server
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
+  dpkg-dev lintian devscripts git           # the .deb, its checks, hardening-check; two clones
   clang libclang-rt-14-dev            # the fuzz build: libFuzzer and the sanitizer runtimes
   gcovr                               # the coverage report
 )

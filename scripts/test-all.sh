@@ -3,7 +3,8 @@
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
 # target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the Windows build with its
 # suites under wine; the 64-bit ARM build with its suites under qemu-user; the benchmarks,
-# briefly; the packages.
+# briefly; the packages: what they hold, the programs' hardening, and that two builds from two
+# clones give the same bytes.
 #
 # Every stage runs even when an earlier one failed, so one failure does not hide the others. At
 # the end one line per stage says whether it passed and how long it took; the exit status is 1
@@ -80,6 +81,8 @@ stage windows windows
 stage aarch64 cmake --workflow --preset aarch64
 stage bench bench
 stage packages bash scripts/check-packages.sh
+stage hardening bash scripts/check-hardening.sh build/release build/deb
+stage reproducible bash scripts/check-reproducible.sh
 
 echo
 echo "Stages:"

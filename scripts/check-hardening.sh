@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# check-hardening.sh --- fails unless the Linux programs carry the hardening Debian binaries have
+#
+#   scripts/check-hardening.sh [release-build [deb-build]]
+#
+# Defaults: build/release (cmake --workflow --preset release), the static-pie program, and
+# build/deb (cmake --workflow --preset deb), whose .deb holds the dynamically linked program.
+# Each program must be position-independent, with full RELRO (a RELRO segment and immediate
+# binding) and a non-executable stack. Each build's own objects must call the stack protector
+# and FORTIFY's checking functions, carry the control-flow protection note (on x86-64), and be
+# compiled with stack clash protection.
+#
+# The dynamic program is checked by hardening-check (devscripts), with --nocfprotection because
+# Debian 12's start-up files carry no control-flow protection note, so no program linked with
+# them has one. The static-pie program is checked with readelf: libc.a brings __stack_chk_fail
+# and the *_chk functions into any static program, so for the stack protector and FORTIFY only
+# the project's own objects (nm) tell.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+release=${1:-build/release}
+deb_build=${2:-build/deb}
+for tool in readelf nm hardening-check dpkg-deb python3; do
+  command -v "$tool" >/dev/null || { echo "check-hardening.sh: $tool is not installed" >&2; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() { # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $what"
+    failed=$((failed + 1))
+  fi
+}
+
+is_pie() { # the ELF type is DYN and the dynamic section says PIE
+  readelf -hW "$1" | grep -q 'Type: *DYN' && readelf -dW "$1" | grep -q 'FLAGS_1.*PIE'
+}
+has_relro() {
+  readelf -lW "$1" | grep -q GNU_RELRO
+}
+binds_now() {
+  readelf -dW "$1" | grep -qE '\(FLAGS\).*BIND_NOW|FLAGS_1.*NOW'
+}
+has_stack_noexec() { # a GNU_STACK header without the E flag
+  readelf -lW "$1" | awk '$1 == "GNU_STACK" { found = 1; if ($0 ~ / RWE /) exec = 1 }
+                          END { exit !(found && !exec) }'
+}
+is_static() { # no program interpreter, no shared library needed
+  ! readelf -lW "$1" | grep -q INTERP && ! readelf -dW "$1" | grep -q NEEDED
+}
+
+is_dynamic() { # a program interpreter: the dynamic loader
+  readelf -lW "$1" | grep -q INTERP
+}
+
+objects_of() { # the objects CMake compiled from the project's sources in a build folder
+  find "$1" -path '*/CMakeFiles/*.dir/*' -name '*.o' | sort
+}
+some_object_calls() { # some_object_calls BUILD REGEX: an undefined symbol matching REGEX
+  local object
+  for object in $(objects_of "$1"); do
+    nm -u "$object" | awk '{ print $NF }' | grep -qE "$2" && return 0
+  done
+  return 1
+}
+every_object_has_cet() { # every x86-64 object has the IBT and SHSTK property note
+  local object
+  for object in $(objects_of "$1"); do
+    readelf -hW "$object" | grep -q 'Machine: *Advanced Micro Devices X86-64' || continue
+    readelf -nW "$object" | grep -q 'x86 feature: IBT, SHSTK' || {
+      echo "  no control-flow protection note: $object"
+      return 1
+    }
+  done
+}
+every_compile_has() { # every_compile_has BUILD FLAG: each compile of the build has FLAG
+  python3 - "$1/compile_commands.json" "$2" <<'EOF'
+import json, os, shlex, sys
+path, flag = sys.argv[1:]
+if not os.path.exists(path):
+    sys.exit(f"  no {path}: CMake wrote no compile commands")
+commands = json.load(open(path))
+missing = [c["file"] for c in commands if flag not in shlex.split(c["command"])]
+for f in missing:
+    print(f"  compiled without {flag}: {f}")
+sys.exit(1 if missing or not commands else 0)
+EOF
+}
+objects_checks() { # objects_checks NAME BUILD
+  local objects
+  objects=$(objects_of "$2" | wc -l)
+  echo "$1: $objects objects of the project's own in $2"
+  check "$1: there are objects to check" test "$objects" -gt 0
+  check "$1: the objects call the stack protector (__stack_chk_fail)" \
+    some_object_calls "$2" '^__stack_chk_fail$'
+  check "$1: the objects call FORTIFY's checking functions (__*_chk)" \
+    some_object_calls "$2" '^__[a-z0-9_]+_chk$'
+  check "$1: each compile has stack clash protection" \
+    every_compile_has "$2" -fstack-clash-protection
+  check "$1: the objects have control-flow protection" every_object_has_cet "$2"
+}
+
+# The release program: static-pie.
+program=$release/quorvel
+echo "release program: $program"
+check "release: the program exists" test -f "$program"
+check "release: static (no interpreter, no shared library)" is_static "$program"
+check "release: position-independent (PIE)" is_pie "$program"
+check "release: RELRO segment" has_relro "$program"
+check "release: immediate binding (BIND_NOW)" binds_now "$program"
+check "release: non-executable stack" has_stack_noexec "$program"
+objects_checks release "$release"
+
+# The .deb's program: dynamic, checked as Debian checks its own.
+deb=$(ls "$deb_build"/quorvel_*_*.deb 2>/dev/null | head -n 1 || true)
+echo "deb: ${deb:-none in $deb_build}"
+check "deb: the package exists" test -n "$deb"
+if [ -n "$deb" ]; then
+  dpkg-deb -x "$deb" "$work/deb"
+  program=$work/deb/usr/bin/quorvel
+  check "deb: hardening-check --nocfprotection" hardening-check --nocfprotection "$program"
+  check "deb: dynamically linked (the C library's fixes reach it)" is_dynamic "$program"
+  check "deb: position-independent (PIE)" is_pie "$program"
+  check "deb: RELRO segment" has_relro "$program"
+  check "deb: immediate binding (BIND_NOW)" binds_now "$program"
+  check "deb: non-executable stack" has_stack_noexec "$program"
+fi
+objects_checks deb "$deb_build"
+
+echo "hardening: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
