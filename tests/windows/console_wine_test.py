@@ -7,7 +7,11 @@ the program writes them (also when a console is there but standard output is red
 file, a pipe or NUL).
 
     console_wine_test.py --program build/windows/quorvel.exe --wine-env build/windows/wine-env \
-                         --wine wine
+                         --wine wine --console-handle build/windows/tests/console_handle.exe
+
+A console write that fails must end the run with status 1, as a failed write to a file does:
+console_handle.exe starts the program with its standard output on the console's input
+(CONIN$), a console handle that takes no output.
 
 Runs in the shared wine of the Windows tests; the pseudo-terminal's LANG is C.UTF-8, so that
 wine writes the console's characters to it as UTF-8.
@@ -65,6 +69,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--wine-env", required=True)
     parser.add_argument("--wine", required=True)
+    parser.add_argument("--console-handle", required=True)
     options = parser.parse_args()
     script = shutil.which("script")
     if script is None:
@@ -129,9 +134,21 @@ def main():
                 problems.append("%s: exit status %d, expected %d"
                                 % (name, file_status, expected_status))
 
+        # A failed console write; the same start with the console's screen as standard output
+        # shows that it is the write that fails.
+        open(settings, "wb").close()
+        for mode, expected_status in (("output", 0), ("input", 1)):
+            screen, status = in_terminal(shlex.join([wine_env, options.wine,
+                                                     os.path.abspath(options.console_handle),
+                                                     mode, program, "-m", "-j"]))
+            if status != expected_status:
+                problems.append("standard output on the console's %s: exit status %d,"
+                                " expected %d (%r)" % (mode, status, expected_status, screen))
+
     for problem in problems:
         print("FAIL " + problem)
-    print("ok   %d cases: the console shows what a file holds" % len(CASES) if not problems
+    print("ok   %d cases: the console shows what a file holds; a failed console write ends"
+          " the run with status 1" % len(CASES) if not problems
           else "%d problems" % len(problems))
     return 1 if problems else 0
 
