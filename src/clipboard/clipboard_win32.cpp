@@ -1,10 +1,32 @@
 // clipboard_win32.cpp --- the clipboard through the Windows clipboard services
 #include "clipboard/clipboard.h"
 
+#include "clipboard/clear_time.h"
+#include "clipboard/clipboard_win32.h"
+
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+// Clipboard managers, remote-desktop clients and password managers open the clipboard for a
+// moment; waiting that out costs a user less than a copy silently skipped.
+constexpr ULONGLONG OpenWaitMilliseconds = 500;
+constexpr DWORD OpenRetryMilliseconds = 10;
+
+bool OpenClipboardPatiently() {
+    // Counted by the clock: a Sleep lasts a timer tick (often 15.6 ms), not what it asks for.
+    const ULONGLONG start = GetTickCount64();
+    // No owner window: the contents outlive this short run.
+    while (!OpenClipboard(nullptr)) {
+        if (GetTickCount64() - start >= OpenWaitMilliseconds) {
+            return false;
+        }
+        Sleep(OpenRetryMilliseconds);
+    }
+    return true;
+}
 
 // A movable global block holding a copy of size bytes of data, or nullptr.
 static HGLOBAL CopyToGlobal(UINT flags, const void *data, SIZE_T size) {
@@ -42,21 +64,22 @@ static void PutZeroFormat(const char *name) {
     }
 }
 
-// Fills the open clipboard with the text; on failure the previous contents stay.
-static void PlaceText(const char *text) {
+// Fills the open clipboard with the text; on failure the previous contents stay (false).
+static bool PlaceText(const char *text) {
     HGLOBAL block = CopyToGlobal(GMEM_MOVEABLE | GMEM_DDESHARE, text, std::strlen(text) + 1);
     if (block == nullptr) {
-        return;
+        return false;
     }
     EmptyClipboard();
     if (!SetOrFree(CF_TEXT, block)) {
-        return;
+        return false;
     }
     // The block now belongs to the clipboard. The password is a secret: keep it out of
     // clipboard history and the cloud clipboard.
     PutZeroFormat("ExcludeClipboardContentFromMonitorProcessing");
     PutZeroFormat("CanIncludeInClipboardHistory");
     PutZeroFormat("CanUploadToCloudClipboard");
+    return true;
 }
 
 void PutClipboardText(const char *text) {
@@ -64,10 +87,16 @@ void PutClipboardText(const char *text) {
         return;
     }
     const int saved_errno = errno;
-    // No owner window: the contents outlive this short run.
-    if (OpenClipboard(nullptr)) {
-        PlaceText(text);
+    if (OpenClipboardPatiently()) {
+        const bool placed = PlaceText(text);
         CloseClipboard();
+        // Read at once: it counts our own changes, and any later copy changes it. Zero means
+        // the number cannot be had here, and then nothing could tell our copy from another.
+        const DWORD sequence = GetClipboardSequenceNumber();
+        const int seconds = ParseClearSeconds(std::getenv(ClearTimeVariable));
+        if (placed && sequence != 0 && seconds > 0) {
+            StartClearHelper(sequence, seconds);
+        }
     }
     errno = saved_errno;
 }

@@ -1,11 +1,21 @@
 #!/usr/bin/env python3
 """Clipboard mode of the Windows build under wine, without any display: wine keeps its own
 clipboard in its wineserver, so one server is kept alive (wineserver -p) across the runs of
-quorvel.exe -c and of read_clipboard.exe, which prints CF_TEXT back and checks that the
-contents are marked as a secret.
+quorvel.exe -c and of the test programs beside it:
 
-    wine_test.py --program build/windows/quorvel.exe \
-                 --reader build/windows/tests/read_clipboard.exe [--wine wine --wineserver wineserver]
+    read_clipboard.exe   prints CF_TEXT back and checks that it is marked as a secret
+    hold_clipboard.exe   holds the clipboard open with a window of its own for a while
+    put_clipboard.exe    copies a text, as any other program would
+    keep_desktop.exe     keeps wine's desktop up, so that the clipboard and its sequence
+                         number are not made anew between the runs
+
+    wine_test.py --program build/windows/quorvel.exe --tests build/windows/tests \
+                 [--wine wine --wineserver wineserver]
+
+Cases: the copy itself; a clipboard held for 300 ms (waited out: the password lands) and for
+4 s (given up: the old contents stay); and QUORVEL_CLIP_TIME, which has a detached helper
+empty the clipboard after the time unless something else was copied meanwhile. The screen
+and the exit status are the same in every case. Times are reported as figures, never tested.
 
 The runs use a wine prefix and server of their own: other tests running at the same time put
 their own passwords on the clipboard of the shared one, and stopping this server at the end
@@ -19,8 +29,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 TIMEOUT = 60  # a hang detector only; the first start of a prefix takes some seconds
+HELPER_MARK = b"\x1fclear-clipboard"
+OLD_TEXT = b"old clipboard text"
+OTHER_TEXT = b"copied meanwhile"
 
 
 def password_line(out):
@@ -28,37 +42,85 @@ def password_line(out):
     return found[1] if found else None
 
 
+def wait_for(predicate, what):
+    deadline = time.monotonic() + TIMEOUT
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise RuntimeError("timed out waiting for " + what)
+        time.sleep(0.01)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--reader", required=True)
+    parser.add_argument("--tests", required=True, help="folder of the test programs")
     parser.add_argument("--wine", default="wine")
     parser.add_argument("--wineserver", default="wineserver")
     options = parser.parse_args()
     wine, wineserver = [options.wine], options.wineserver
+    tool = {name: os.path.join(options.tests, name + ".exe")
+            for name in ("read_clipboard", "hold_clipboard", "put_clipboard", "keep_desktop")}
 
     with tempfile.TemporaryDirectory(prefix="quorvel-wine-") as prefix_dir:
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QUORVEL_CLIP_TIME")}
         # No Mono or Gecko for the new prefix (a console program needs neither), and no menu
         # entries written into the home directory.
         env.update(WINEPREFIX=os.path.join(prefix_dir, "prefix"), WINEDEBUG="-all",
                    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        prefix_mark = b"WINEPREFIX=" + env["WINEPREFIX"].encode() + b"\0"
 
-        def run(command):
+        def run(command, clip_time=None):
             # Files, not pipes: the wine services a run starts live on with the server and
             # would hold a pipe open.
+            run_env = dict(env)
+            if clip_time is not None:
+                run_env["QUORVEL_CLIP_TIME"] = clip_time
             with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as errors:
-                status = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                        stderr=errors, timeout=TIMEOUT).returncode
+                start = time.monotonic()
+                status = subprocess.run(command, env=run_env, stdin=subprocess.DEVNULL,
+                                        stdout=out, stderr=errors, timeout=TIMEOUT).returncode
+                seconds = time.monotonic() - start
                 out.seek(0)
                 errors.seek(0)
-                return out.read(), status, errors.read()
+                return out.read(), status, errors.read(), seconds
+
+        def start(command, log):
+            # In the background, output to a file that is polled; only its own process is ever
+            # waited for.
+            with open(log, "wb") as out:
+                return subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                        stderr=subprocess.DEVNULL)
+
+        def log_has(log, text):
+            with open(log, "rb") as f:
+                return text in f.read()
+
+        def helpers():
+            # The clear helpers of this prefix that are running: wine shows a process's
+            # Windows command line as its own.
+            found = []
+            for pid in os.listdir("/proc"):
+                try:
+                    with open("/proc/%s/cmdline" % pid, "rb") as f:
+                        if HELPER_MARK not in f.read():
+                            continue
+                    with open("/proc/%s/environ" % pid, "rb") as f:
+                        if prefix_mark in f.read():
+                            found.append(pid)
+                except (OSError, ValueError):
+                    pass
+            return found
+
+        def clipboard():
+            text, status, _, _ = run(wine + [tool["read_clipboard"]])
+            return text if status in (0, 3) else None
 
         # A copy beside an empty settings file: no errno=2 from a missing one.
         program = shutil.copy2(options.program, prefix_dir)
         open(program[:-4] + ".ini", "wb").close()
 
-        problems = []
+        problems, figures, started = [], [], []
         try:
             # The server first, so that it is the persistent one; then the prefix itself.
             os.mkdir(env["WINEPREFIX"])
@@ -66,19 +128,88 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=TIMEOUT, check=True)
             run(wine + ["wineboot", "-i"])
+            desktop_log = os.path.join(prefix_dir, "desktop.log")
+            started.append(start(wine + [tool["keep_desktop"]], desktop_log))
+            wait_for(lambda: log_has(desktop_log, b"ready"), "wine's desktop")
+
             args = ["-s", "12", "99"]
-            plain, plain_status, _ = run(wine + [program] + args)
+            plain, plain_status, _, _ = run(wine + [program] + args)
             password = password_line(plain)
-            out, status, _ = run(wine + [program, "-c"] + args)
-            held, reader_status, reader_errors = run(wine + [options.reader])
-            usage, usage_status, _ = run(wine + [program, "-c", "-x"])
-            after_usage, _, _ = run(wine + [options.reader])
+            out, status, _, copy_seconds = run(wine + [program, "-c"] + args)
+            held, reader_status, reader_errors, _ = run(wine + [tool["read_clipboard"]])
+            usage, usage_status, _, _ = run(wine + [program, "-c", "-x"])
+            after_usage = clipboard()
+            figures.append("a run with -c takes %.2f s" % copy_seconds)
+            screen = (out, status)
+
+            def check_screen(name, result):
+                if result[:2] != screen:
+                    problems.append("%s: screen %r, status %d; expected %r, status %d"
+                                    % (name, result[0], result[1], screen[0], screen[1]))
+
+            # A busy clipboard: the run starts once the holder has it.
+            for hold_ms, lands in ((300, True), (4000, False)):
+                run(wine + [tool["put_clipboard"], OLD_TEXT.decode()])
+                hold_log = os.path.join(prefix_dir, "hold-%d.log" % hold_ms)
+                holder = start(wine + [tool["hold_clipboard"], str(hold_ms)], hold_log)
+                started.append(holder)
+                wait_for(lambda: log_has(hold_log, b"holding"), "the holder")
+                result = run(wine + [program, "-c"] + args)
+                holder.wait(timeout=TIMEOUT)
+                name = "clipboard held %d ms" % hold_ms
+                check_screen(name, result)
+                if holder.returncode != 0 or not log_has(hold_log, b"released"):
+                    problems.append("%s: the holder failed" % name)
+                expected = password if lands else OLD_TEXT
+                if clipboard() != expected:
+                    problems.append("%s: clipboard holds %r, expected %r"
+                                    % (name, clipboard(), expected))
+                figures.append("%s: the run takes %.2f s" % (name, result[3]))
+
+            # Cleared after a second: the helper runs detached and the run ends at once.
+            result = run(wine + [program, "-c"] + args, clip_time="1")
+            check_screen("QUORVEL_CLIP_TIME=1", result)
+            running = helpers()
+            ended = time.monotonic()
+            if not running:
+                problems.append("QUORVEL_CLIP_TIME=1 started no helper")
+            wait_for(lambda: not helpers(), "the clear helper")
+            figures.append("QUORVEL_CLIP_TIME=1: the run takes %.2f s, the helper ends %.2f s"
+                           " after it" % (result[3], time.monotonic() - ended))
+            if clipboard() is not None:
+                problems.append("QUORVEL_CLIP_TIME=1: clipboard still holds %r" % clipboard())
+
+            # Something else copied within the second stays.
+            result = run(wine + [program, "-c"] + args, clip_time="1")
+            check_screen("QUORVEL_CLIP_TIME=1, then a copy", result)
+            run(wine + [tool["put_clipboard"], OTHER_TEXT.decode()])
+            if not helpers():
+                problems.append("the other copy came after the helper had ended; retry on a"
+                                " less busy machine")
+            wait_for(lambda: not helpers(), "the clear helper")
+            if clipboard() != OTHER_TEXT:
+                problems.append("QUORVEL_CLIP_TIME=1, then a copy: clipboard holds %r,"
+                                " expected %r" % (clipboard(), OTHER_TEXT))
+
+            # Without a valid time the password stays, and no helper is started.
+            for value in (None, "", "0", "abc", "3601"):
+                name = "QUORVEL_CLIP_TIME=%r" % value
+                result = run(wine + [program, "-c"] + args, clip_time=value)
+                check_screen(name, result)
+                if helpers():
+                    problems.append("%s started a helper" % name)
+                    wait_for(lambda: not helpers(), "the clear helper")
+                if clipboard() != password:
+                    problems.append("%s: clipboard holds %r, expected the password"
+                                    % (name, clipboard()))
         finally:
             # Stop the server and wait for it, before its prefix is removed.
             for stop in ("-k", "-w"):
                 subprocess.run([wineserver, stop], env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                timeout=TIMEOUT)
+            for process in started:
+                process.wait(timeout=TIMEOUT)
 
     if password is None:
         problems.append("no password line in %r" % plain)
@@ -96,9 +227,12 @@ def main():
     if after_usage != held:
         problems.append("-c -x changed the clipboard to %r" % after_usage)
 
+    for figure in figures:
+        print("     " + figure)
     for problem in problems:
         print("FAIL " + problem)
-    print("ok   clipboard holds the password %r, marked as a secret" % held if not problems
+    print("ok   clipboard holds the password %r, marked as a secret; a busy clipboard is"
+          " waited for briefly; QUORVEL_CLIP_TIME clears only our copy" % held if not problems
           else "%d problems" % len(problems))
     return 1 if problems else 0
 

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// console_std.cpp --- no console of its own: the terminal takes the UTF-8 bytes as they are
+#include "app/console.h"
+
+#include <cerrno>
+
+bool OutputIsConsole() {
+    return false;
+}
+
+bool WriteConsoleText(const char *, std::size_t) {
+    errno = EBADF;
+    return false;
+}

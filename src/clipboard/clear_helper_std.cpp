@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+// clear_helper_std.cpp --- no helper process: the clipboard tools' own process is ended instead
+#include "clipboard/clear_helper.h"
+
+bool RunClearHelper(int, char **) {
+    return false;
+}
