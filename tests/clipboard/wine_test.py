@@ -153,7 +153,10 @@ def main():
                 hold_log = os.path.join(prefix_dir, "hold-%d.log" % hold_ms)
                 holder = start(wine + [tool["hold_clipboard"], str(hold_ms)], hold_log)
                 started.append(holder)
-                wait_for(lambda: log_has(hold_log, b"holding"), "the holder")
+                wait_for(lambda: log_has(hold_log, b"holding") or holder.poll() is not None,
+                         "the holder")
+                if not log_has(hold_log, b"holding"):
+                    raise RuntimeError("the holder could not open the clipboard")
                 result = run(wine + [program, "-c"] + args)
                 holder.wait(timeout=TIMEOUT)
                 name = "clipboard held %d ms" % hold_ms
