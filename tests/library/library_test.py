@@ -25,6 +25,8 @@ import sys
 INTERFACE = {"quorvel_password", "quorvel_clock_seed", "quorvel_version"}
 # Itanium names in namespace quorvel: _ZN7quorvel..., _ZNK7quorvel..., _ZZN7quorvel... (locals)
 IN_NAMESPACE = re.compile(r"^_Z+N?K?7quorvel")
+# Names the sanitizers and coverage counters add to instrumented builds.
+INSTRUMENTATION = re.compile(r"^(__odr_asan|__asan|__ubsan|__gcov|__llvm_)")
 # What would tie a user to the C++ runtime.
 CXX_RUNTIME = re.compile(r"^(_Z|__cxa_|__gxx_|_Unwind_)")
 
@@ -51,7 +53,7 @@ def check_symbols(args):
 
     defined = {name for name, kind in symbols(nm, args.static, "--extern-only", "--defined-only")}
     for name in sorted(defined - INTERFACE):
-        if not IN_NAMESPACE.match(name):
+        if not IN_NAMESPACE.match(name) and not INSTRUMENTATION.match(name):
             problems.append("libquorvel.a defines %s outside namespace quorvel" % name)
     missing = INTERFACE - defined
     if missing:
