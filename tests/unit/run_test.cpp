@@ -377,6 +377,15 @@ TEST(RunProgram, SecondRunInOneProcessIsTheSame) {
     EXPECT_STREQ(PasswordBuffer, "!ffwr280nUdt");
     EXPECT_EQ(AvailableClasses, 0x2Bu);
     EXPECT_EQ(CharTable['I'], ' ');
+
+    // A listing after it starts from the records of a fresh process: no password left over.
+    std::vector<char *> listing = MakeArgv({"-m", "7"});
+    EXPECT_EQ(RunProgram(static_cast<int>(listing.size() - 1), listing.data(), TestEffects), 0);
+    EXPECT_EQ(RandomSeed, 0u);
+    EXPECT_EQ(AvailableClasses, 0u);
+    for (const char byte : PasswordBuffer) {
+        EXPECT_EQ(byte, '\0');
+    }
 }
 
 } // namespace
