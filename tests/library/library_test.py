@@ -11,6 +11,10 @@
       A C program links the static library with the C compiler alone and reproduces every
       published vector.
 
+  library_test.py readme --cc CC [--flags FLAGS] --include DIR --static libquorvel.a
+                         --readme README.md --work DIR
+      The README's C example builds and prints what its comment says.
+
 Needs nm and readelf (binutils) for symbols; exits 77 (skip) when they are missing.
 """
 
@@ -96,9 +100,36 @@ def check_c_link(args):
     return subprocess.run([program, args.vectors]).returncode
 
 
+def check_readme(args):
+    with open(args.readme, encoding="utf-8") as f:
+        text = f.read()
+    example = re.search(r"```c\n(.*?)```", text, re.S)
+    if example is None:
+        print("no C example in %s" % args.readme)
+        return 1
+    expected = re.search(r"/\* prints (\S+) \*/", example.group(1))
+    os.makedirs(args.work, exist_ok=True)
+    source = os.path.join(args.work, "example.c")
+    program = os.path.join(args.work, "example")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(example.group(1))
+    command = [args.cc, *shlex.split(args.flags), "-I", args.include, source, args.static,
+               "-o", program]
+    if subprocess.run(command).returncode != 0:
+        print("the example does not build: %s" % shlex.join(command))
+        return 1
+    printed = subprocess.run([program], stdout=subprocess.PIPE).stdout.decode()
+    if expected is None or printed != expected.group(1) + "\n":
+        print("the example printed %r; its comment says %r" %
+              (printed, expected and expected.group(1)))
+        return 1
+    print("the example prints %s" % printed.strip())
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["symbols", "c-link"])
+    parser.add_argument("mode", choices=["symbols", "c-link", "readme"])
     parser.add_argument("--static", required=True)
     parser.add_argument("--shared")
     parser.add_argument("--cc")
@@ -108,8 +139,10 @@ def main():
     parser.add_argument("--vectors")
     parser.add_argument("--version")
     parser.add_argument("--work")
+    parser.add_argument("--readme")
     args = parser.parse_args()
-    return check_symbols(args) if args.mode == "symbols" else check_c_link(args)
+    modes = {"symbols": check_symbols, "c-link": check_c_link, "readme": check_readme}
+    return modes[args.mode](args)
 
 
 if __name__ == "__main__":
