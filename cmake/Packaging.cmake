@@ -26,9 +26,9 @@ if(WIN32)
     add_custom_command(
       OUTPUT ${QUORVEL_MANUAL_TEXT}
       COMMAND ${CMAKE_COMMAND} -DGROFF=${QUORVEL_GROFF} -DCOL=${QUORVEL_COL}
-              -DMANUAL=${CMAKE_CURRENT_SOURCE_DIR}/man/quorvel.1 -DOUTPUT=${QUORVEL_MANUAL_TEXT}
+              -DMANUAL=${QUORVEL_MANUAL} -DOUTPUT=${QUORVEL_MANUAL_TEXT}
               -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualText.cmake
-      DEPENDS man/quorvel.1 cmake/ManualText.cmake
+      DEPENDS ${QUORVEL_MANUAL} cmake/ManualText.cmake
       COMMENT "Rendering the manual page as text")
     add_custom_target(quorvel_manual_text ALL DEPENDS ${QUORVEL_MANUAL_TEXT})
     install(FILES ${QUORVEL_MANUAL_TEXT} DESTINATION . COMPONENT program)
@@ -53,10 +53,10 @@ else()
     add_custom_command(
       OUTPUT ${doc}/quorvel.1.gz ${doc}/changelog.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${doc}
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/man/quorvel.1
+      COMMAND ${CMAKE_COMMAND} -E copy ${QUORVEL_MANUAL}
               ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog ${doc}
       COMMAND ${QUORVEL_GZIP} -9nf ${doc}/quorvel.1 ${doc}/changelog
-      DEPENDS man/quorvel.1 debian/changelog
+      DEPENDS ${QUORVEL_MANUAL} debian/changelog
       COMMENT "Compressing the manual page and the changelog")
     add_custom_target(quorvel_debian_doc ALL DEPENDS ${doc}/quorvel.1.gz ${doc}/changelog.gz)
     # As Debian strips its programs: the compilers' version strings go as well.
@@ -68,94 +68,12 @@ else()
     install(FILES ${doc}/changelog.gz debian/copyright
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel COMPONENT program)
   else()
-    install(FILES man/quorvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+    install(FILES ${QUORVEL_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
   endif()
 endif()
 
-# The time every packaged file is stamped with: SOURCE_DATE_EPOCH when set, else the time of the
-# last commit, else (a tree without its history) the date of the newest changelog entry.
-function(quorvel_commit_time result)
-  set(${result} "" PARENT_SCOPE)
-  find_package(Git QUIET)
-  if(NOT Git_FOUND)
-    return()
-  endif()
-  # Only this tree's own history: sources unpacked inside another repository have none.
-  execute_process(
-    COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-  if(failed)
-    return()
-  endif()
-  file(REAL_PATH "${top}" top)
-  file(REAL_PATH "${CMAKE_CURRENT_SOURCE_DIR}" source)
-  if(NOT top STREQUAL source)
-    return()
-  endif()
-  execute_process(
-    COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-  if(failed OR NOT time MATCHES "^[0-9]+$")
-    return()
-  endif()
-  set(${result} ${time} PARENT_SCOPE)
-  # Configure again after each commit or checkout, so that the stamp follows.
-  execute_process(
-    COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute --git-path logs/HEAD
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    OUTPUT_VARIABLE reflog OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(reflog AND EXISTS "${reflog}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${reflog}")
-  endif()
-endfunction()
-
-# The time of the newest entry of debian/changelog, read from its trailer line
-# (" -- NAME <ADDRESS>  Tue, 22 Dec 2026 00:00:00 +0000").
-function(quorvel_changelog_time result)
-  file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  # Nine groups at most; the two-digit fields are read as 1NN - 100, leading zeros and all.
-  if(NOT trailer MATCHES
-     "  [^ ]* ?([0-9][0-9]?) ([A-Za-z]+) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
-    message(FATAL_ERROR "debian/changelog: no date in the trailer line of its newest entry")
-  endif()
-  math(EXPR day "${CMAKE_MATCH_1}")
-  list(FIND months ${CMAKE_MATCH_2} month)
-  set(year ${CMAKE_MATCH_3})
-  math(EXPR seconds
-       "(1${CMAKE_MATCH_4} - 100) * 3600 + (1${CMAKE_MATCH_5} - 100) * 60 + 1${CMAKE_MATCH_6} - 100")
-  math(EXPR offset "${CMAKE_MATCH_7}((1${CMAKE_MATCH_8} - 100) * 3600 + (1${CMAKE_MATCH_9} - 100) * 60)")
-  # Days since 1970-01-01 of a date in the proleptic Gregorian calendar, counted in years that
-  # begin on 1 March, so that the leap day is the last day of a year.
-  math(EXPR month "${month} + 1")
-  if(month LESS_EQUAL 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR month "${month} + 9")
-  else()
-    math(EXPR month "${month} - 3")
-  endif()
-  math(EXPR era "${year} / 400")
-  math(EXPR year_of_era "${year} - ${era} * 400")
-  math(EXPR day_of_year "(153 * ${month} + 2) / 5 + ${day} - 1")
-  math(EXPR days "${era} * 146097 + ${year_of_era} * 365 + ${year_of_era} / 4
-                  - ${year_of_era} / 100 + ${day_of_year} - 719468")
-  math(EXPR time "${days} * 86400 + ${seconds} - (${offset})")
-  set(${result} ${time} PARENT_SCOPE)
-endfunction()
-
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(QUORVEL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
-else()
-  quorvel_commit_time(QUORVEL_SOURCE_DATE_EPOCH)
-  if(NOT QUORVEL_SOURCE_DATE_EPOCH)
-    quorvel_changelog_time(QUORVEL_SOURCE_DATE_EPOCH)
-    message(WARNING "No git history here and SOURCE_DATE_EPOCH is not set: the packages are "
-                    "stamped with ${QUORVEL_SOURCE_DATE_EPOCH}. Set SOURCE_DATE_EPOCH to the "
-                    "time of the sources to make the packages this tree's release gives.")
-  endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/SourceDateEpoch.cmake)
+quorvel_source_date_epoch(QUORVEL_SOURCE_DATE_EPOCH)
 message(STATUS "Packages are stamped with SOURCE_DATE_EPOCH ${QUORVEL_SOURCE_DATE_EPOCH}")
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in
                ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
@@ -183,7 +101,7 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
-set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_VERSION ${QUORVEL_VERSION_DEBIAN})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wl-clipboard | xclip | xsel")

@@ -38,9 +38,9 @@ sys.exit(text.strip() != license[license.index("Permission"):].strip())
 PY
 }
 
-# The release build and cmake --install.
+# The release build and cmake --install of the program's component (what the packages hold).
 cmake --workflow --preset release
-cmake --install build/release --prefix "$work/prefix" >/dev/null
+cmake --install build/release --prefix "$work/prefix" --component program >/dev/null
 (cd "$work/prefix" && find . -type f | sort) >"$work/installed.txt"
 cat "$work/installed.txt"
 check "install: bin/quorvel" lists "$work/installed.txt" ./bin/quorvel
@@ -60,6 +60,8 @@ check "deb: nothing else" test "$(wc -l <"$work/deb-files.txt")" -eq 4
 check "deb: package name" test "$(dpkg-deb --field "$deb" Package)" = quorvel
 version=$(sed -n 's/^project(QuorvelLandrix VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
 check "deb: version is the project's ($version)" test "$(dpkg-deb --field "$deb" Version)" = "$version"
+check "deb: the program alone, no development files" \
+  bash -c '! grep -E "/include/|/lib/|\.pc$" "$1"' _ "$work/deb-files.txt"
 check "deb: maintainer is an address" \
   bash -c '[[ $(dpkg-deb --field "$1" Maintainer) =~ \<[^@]+@[^@]+\>$ ]]' _ "$deb"
 check "deb: depends on the C library (linked dynamically)" \
@@ -77,6 +79,9 @@ check "deb: the copyright file is machine-readable" \
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$doc/copyright"
 check "deb: the copyright file has the text of LICENSE" license_text_is "$doc/copyright" LICENSE
+check "deb: the manual page names the version" \
+  bash -c 'zcat "$1" | grep -q "^\.TH QUORVEL 1 .*\"QuorvelLandrix $2\""' _ \
+  "$work/deb/usr/share/man/man1/quorvel.1.gz" "$version"
 touch "$work/deb/usr/bin/quorvel.ini"
 check "deb: the program makes the known password" \
   bash -c '[ "$("$1" 12345 | tail -n 1)" = "$(printf "You Passwd\t1P14MzK%%")" ]' _ \

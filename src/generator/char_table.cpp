@@ -2,13 +2,11 @@
 #include "generator/char_table.h"
 
 #include <cstring>
-#include <initializer_list>
+
+namespace quorvel {
 
 const char DefaultUseString[] =
     "!#$%,.0123456789ABCDEFGH JKLMN PQRSTUVWXYZabcdefghijk mnopqrstuvwxyz";
-
-unsigned char CharTable[CharTableSize];
-std::uint32_t AvailableClasses;
 
 // Characters that sit on different keys across common keyboard layouts:
 // " & ' ( ) * + : ; < = > @ [ \ ] ^ _ ` and { | } ~. Bit (c - '"') marks codes '"'..'`'.
@@ -21,11 +19,11 @@ static bool IsLayoutSensitive(unsigned char c) {
     return c >= '"' && c <= '`' && ((LayoutSensitiveMask >> (c - '"')) & 1) != 0;
 }
 
-void BuildCharTable(const char *use_string, bool layout) {
-    for (unsigned char &entry : CharTable) {
+void BuildCharTable(CharTableEntries &table, const char *use_string, bool layout) {
+    for (unsigned char &entry : table) {
         entry = ' ';
     }
-    CharTable[CharTableSize - 1] = 0;
+    table[CharTableSize - 1] = 0;
     for (int i = 0; i < CharTableSize; ++i) {
         const auto c = static_cast<unsigned char>(use_string[i]);
         if (c == '\0' || c == '\n') {
@@ -34,7 +32,7 @@ void BuildCharTable(const char *use_string, bool layout) {
         if (c < '!' || c > '~' || (layout && IsLayoutSensitive(c))) {
             continue;
         }
-        CharTable[c] = c;
+        table[c] = c;
     }
 }
 
@@ -83,7 +81,8 @@ constexpr ByteClasses ClassOfByte = MakeByteClasses();
 // How many of the first n bytes count: those before the first 0x00 or 0xFF. The library's
 // memchr looks at many bytes per step, which keeps this cheap for the 128-byte table.
 static std::int32_t CountedLength(const char *bytes, std::int32_t n) {
-    for (const int stop : {0x00, 0xFF}) {
+    static constexpr int Stops[] = {0x00, 0xFF};
+    for (const int stop : Stops) {
         if (const void *found = std::memchr(bytes, stop, static_cast<std::size_t>(n))) {
             n = static_cast<std::int32_t>(static_cast<const char *>(found) - bytes);
         }
@@ -102,3 +101,10 @@ std::uint32_t ComputeClassMask(const char *bytes, std::int32_t n) {
     }
     return mask;
 }
+
+std::uint32_t TableClasses(const CharTableEntries &table) {
+    // Refused entries hold blanks and entry 127 holds 0, so only allowed characters count.
+    return ComputeClassMask(reinterpret_cast<const char *>(table), CharTableSize);
+}
+
+} // namespace quorvel
