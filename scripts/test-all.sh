@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build; the
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
-# target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; then the Windows build with
+# target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the WebAssembly build with the
+# npm package under Node and the offline page in headless Chromium; then the Windows build with
 # its suites under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,7 @@ ctest --preset fuzz
 # Counters left by an earlier run would count towards this one.
 find build/coverage -name '*.gcda' -delete 2>/dev/null || true
 cmake --workflow --preset coverage
+cmake --workflow --preset wasm
 
 # The Windows tests keep one wineserver (and wine's system processes) running; whatever way this
 # script ends, stop them so nothing is left behind.
