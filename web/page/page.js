@@ -43,8 +43,11 @@ function update() {
     field("seed-source").textContent = "";
   }
   field("seed-used").textContent = String(seedOption);
-  shown.textContent = q.password(seedOption >>> 0, q.readNumber(length.value), phrase.value,
-                                 use.value, layout.checked);
+  const password = q.password(seedOption >>> 0, q.readNumber(length.value), phrase.value,
+                              use.value, layout.checked);
+  shown.textContent = password;
+  // With no allowed character left the generator still draws, and gives control bytes.
+  field("password-note").hidden = !/[\x00-\x20\x7f]/.test(password);
   field("copy-status").textContent = "";
 }
 

@@ -158,6 +158,16 @@ try {
     check(`vector at line ${v.line}`, got === v.hex, `${got} instead of ${v.hex}`);
   }
 
+  // A password of control bytes (no allowed character) is shown with a note; others are not.
+  const noteShown = async (v) => {
+    await fill({ seed: String(v.seed), length: String(v.length), phrase: v.phrase, use: v.use,
+                 layout: v.layout });
+    return evaluate('!document.getElementById("password-note").hidden');
+  };
+  const empty = vectors.find((v) => /^(..)*?(0[0-9a-f]|1[0-9a-f]|20|7f)/.test(v.hex));
+  check("a password of control bytes has a note", empty !== undefined && (await noteShown(empty)));
+  check("a printable password has no note", !(await noteShown(vectors[0])));
+
   // Seeds and lengths as the command line reads them; each row must give the vector's password.
   const find = (test, what) => {
     const v = vectors.find(test);
