@@ -1,6 +1,8 @@
 // messages.cpp --- the texts of the option list and the settings listing
 #include "app/messages.h"
 
+namespace quorvel {
+
 const Messages EnglishMessages = {
     {
         "-e\t\teasy-mode",
@@ -30,3 +32,5 @@ const Messages JapaneseMessages = {
     "- パスフレーズ= [%s] -\n",
     "- 使われる文字の一覧 -\n",
 };
+
+} // namespace quorvel

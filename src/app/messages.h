@@ -1,6 +1,8 @@
 // messages.h --- the texts of the option list and the settings listing, one table per language
 #pragma once
 
+namespace quorvel {
+
 constexpr int OptionCount = 7;
 
 struct Messages {
@@ -12,3 +14,5 @@ struct Messages {
 
 extern const Messages EnglishMessages;
 extern const Messages JapaneseMessages; // UTF-8
+
+} // namespace quorvel

@@ -1,142 +1,82 @@
-// run.cpp --- the run sequence: settings, command line, seed, password, exit status
+// run.cpp --- the run sequence: settings, seed, password, output, exit status
 #include "app/run.h"
 
-#include "app/output.h"
+#include "app/read_settings.h"
 #include "app/usage.h"
-#include "clipboard/clipboard.h"
-#include "common/number.h"
-#include "common/settings.h"
-#include "common/text.h"
-#include "config/config_file.h"
-#include "generator/char_table.h"
-#include "generator/password.h"
+#include "common/version.h"
 
-#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-constexpr float ProgramVersion = 3.01f;
+namespace quorvel {
 
-// Options that take a value read the next argument, whatever it looks like. Given as the last
-// argument such an option has no value and is ignored.
-static int ApplyOption(int argc, char **argv, int i) {
-    Settings &settings = RunSettings;
-    const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-    switch (std::toupper(static_cast<unsigned char>(argv[i][1]))) {
-    case 'C':
-        settings.RunFlags ^= FlagClipboard;
-        break;
-    case 'E':
-        settings.RunFlags ^= FlagEasy;
-        break;
-    case 'J':
-        settings.RunFlags ^= FlagJapanese;
-        break;
-    case 'L':
-        settings.RunFlags ^= FlagLayout;
-        break;
-    case 'M':
-        settings.RunFlags ^= FlagShow;
-        break;
-    case 'V':
-        settings.RunFlags ^= FlagVerbose;
-        break;
-    case 'O':
-        break;
-    case 'P':
-        if (value != nullptr) {
-            CopyPrintable(settings.PassPhraseBuffer, value, PassPhraseSize);
-        }
-        return i + 2;
-    case 'S':
-        if (value != nullptr) {
-            settings.RequestedLength = ConvertNumber(value);
-        }
-        return i + 2;
-    case 'U':
-        if (value != nullptr) {
-            CopyPrintable(settings.UseStringBuffer, value, UseStringSize);
-        }
-        return i + 2;
-    default:
-        settings.RunFlags |= FlagBadOption;
-        break;
-    }
-    return i + 1;
+Settings RunSettings;
+CharTableEntries CharTable;
+std::uint32_t AvailableClasses;
+std::uint32_t RandomSeed;
+char PasswordBuffer[PasswordBufferSize];
+
+static void ClearRecords() {
+    std::memset(&RunSettings, 0, sizeof RunSettings);
+    std::memset(CharTable, 0, sizeof CharTable);
+    AvailableClasses = 0;
+    RandomSeed = 0;
+    std::memset(PasswordBuffer, 0, sizeof PasswordBuffer);
 }
 
-void ReadCommandLine(int argc, char **argv) {
-    for (int i = 1; i < argc;) {
-        if (argv[i][0] == '-') {
-            i = ApplyOption(argc, argv, i);
-        } else {
-            RunSettings.SeedOption = ConvertNumber(argv[i]);
-            ++i;
-        }
-    }
-}
-
-void ClampLength() {
-    const auto requested = static_cast<std::uint32_t>(RunSettings.RequestedLength);
-    RunSettings.PasswordLength =
-        requested > 5 ? static_cast<std::int32_t>(requested < 32 ? requested : 32) : 6;
-}
-
-std::int32_t ClockSeed(ClockReading reading, bool easy) {
-    std::uint32_t seed = static_cast<std::uint32_t>(reading.milliseconds);
-    if (!easy) {
-        seed += (static_cast<std::uint32_t>(reading.seconds) << 15) & 0x7FFF8000u;
-    }
-    return static_cast<std::int32_t>(seed);
-}
-
-int FinishRun() {
+int FinishRun(const RunEffects &effects) {
     // A password that could not be written must not look like a success.
-    FlushOutput();
+    effects.flush_output();
     if (errno != 0) {
-        Print("errno=%d\n", errno);
+        effects.print("errno=%d\n", errno);
         return 1;
     }
     return 0;
 }
 
-static void PrintPasswordLine() {
-    const Settings &settings = RunSettings;
-    if ((settings.RunFlags & FlagClipboard) != 0) {
-        PutClipboardText(PasswordBuffer);
+static void PrintPasswordLine(const RunEffects &effects) {
+    if ((RunSettings.RunFlags & FlagClipboard) != 0) {
+        effects.put_clipboard(PasswordBuffer);
         char stars[PasswordBufferSize] = {};
         std::memset(stars, '*', std::strlen(PasswordBuffer));
-        Print("You Passwd\t%s\n", stars);
+        effects.print("You Passwd\t%s\n", stars);
     } else {
-        Print("You Passwd\t%s\n", PasswordBuffer);
+        effects.print("You Passwd\t%s\n", PasswordBuffer);
     }
 }
 
-int RunProgram(int argc, char **argv) {
+int RunProgram(int argc, char **argv, const RunEffects &effects) {
+    ClearRecords();
     Settings &settings = RunSettings;
-    SetDefaultSettings(argc > 0 ? argv[0] : nullptr);
-    ReadConfigFile();
-    ReadCommandLine(argc, argv);
-    ClampLength();
-    BuildCharTable(settings.UseStringBuffer, (settings.RunFlags & FlagLayout) != 0);
+    const ConfigText text = effects.load_settings(argc > 0 && argv[0] != nullptr ? argv[0] : "");
+    const int error = ReadSettings(settings, text, argc, argv);
+    std::free(text.buffer);
+    errno = error;
+    BuildCharTable(CharTable, settings.UseStringBuffer, (settings.RunFlags & FlagLayout) != 0);
 
-    Print("%s  Ver.%.2f\t%s\n", "QuorvelLandrix", static_cast<double>(ProgramVersion), "");
-    Print("Reproducible passwords: the same seed always gives the same password.\n");
+    effects.print("%s  Ver.%.2f\t%s\n", "QuorvelLandrix", static_cast<double>(ProgramVersion), "");
+    effects.print("Reproducible passwords: the same seed always gives the same password.\n");
 
     if ((settings.RunFlags & (FlagShow | FlagBadOption)) != 0) {
-        PrintUsage();
-        return FinishRun();
+        PrintUsage(settings, CharTable, effects.print);
+        return FinishRun(effects);
     }
 
     if (settings.SeedOption == 0) {
-        settings.SeedOption = ClockSeed(ReadClock(), (settings.RunFlags & FlagEasy) != 0);
+        const ClockReading now = effects.read_clock();
+        settings.SeedOption = static_cast<std::int32_t>(
+            ClockSeed(now.seconds, now.milliseconds, (settings.RunFlags & FlagEasy) != 0));
     }
     RandomSeed = static_cast<std::uint32_t>(settings.SeedOption);
-    GeneratePassword();
+    AvailableClasses = GeneratePassword(RandomSeed, settings.PasswordLength,
+                                        settings.PassPhraseBuffer, CharTable, PasswordBuffer);
 
     if ((settings.RunFlags & FlagVerbose) != 0) {
-        Print("\n(%d) ", settings.SeedOption);
+        effects.print("\n(%d) ", settings.SeedOption);
     }
-    PrintPasswordLine();
-    return FinishRun();
+    PrintPasswordLine(effects);
+    return FinishRun(effects);
 }
+
+} // namespace quorvel

@@ -1,22 +1,45 @@
-// run.h --- the run sequence: settings, command line, seed, password, exit status
+// run.h --- the run sequence: settings, seed, password, output, exit status
 #pragma once
 
 #include "app/clock.h"
+#include "common/settings.h"
+#include "config/config_file.h"
+#include "generator/char_table.h"
+#include "generator/password.h"
 
 #include <cstdint>
 
-// Applies the arguments after the program path to RunSettings, left to right.
-void ReadCommandLine(int argc, char **argv);
+namespace quorvel {
 
-// Sets PasswordLength from RequestedLength: 0..5 give 6, more than 32 (or negative) gives 32.
-void ClampLength();
+// The run's records, one per process. Only the run sequence writes them; RunProgram starts by
+// putting them back as a fresh process has them, so a second run in one process is the same.
+extern Settings RunSettings;
+extern CharTableEntries CharTable;
+extern std::uint32_t AvailableClasses;
+extern std::uint32_t RandomSeed;
+extern char PasswordBuffer[PasswordBufferSize];
 
-// The clock seed: the milliseconds plus, unless easy, the low 16 bits of the seconds times 32768.
-std::int32_t ClockSeed(ClockReading reading, bool easy);
+#if defined(__GNUC__)
+#define QUORVEL_PRINTF_LIKE __attribute__((format(printf, 1, 2)))
+#else
+#define QUORVEL_PRINTF_LIKE
+#endif
+
+// What a run does to the world outside it. main.cpp hands the real ones to the run; tests and
+// the fuzzer hand their own.
+struct RunEffects {
+    ClockReading (*read_clock)();                          // the real-time clock, read once
+    ConfigText (*load_settings)(const char *program_path); // the settings file (LoadConfigFile)
+    void (*put_clipboard)(const char *text);               // PutClipboardText
+    void (*print)(const char *format, ...) QUORVEL_PRINTF_LIKE; // standard output (Print)
+    void (*flush_output)();                                     // FlushOutput
+};
 
 // Flushes standard output, then reports a non-zero errno ("errno=%d") and returns the exit
 // status: 1 when some C library call failed during the run, else 0.
-int FinishRun();
+int FinishRun(const RunEffects &effects);
 
 // The whole run; returns the exit status.
-int RunProgram(int argc, char **argv);
+int RunProgram(int argc, char **argv, const RunEffects &effects);
+
+} // namespace quorvel

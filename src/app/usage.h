@@ -1,6 +1,14 @@
 // usage.h --- the usage line, the option list and the settings listing
 #pragma once
 
-// Prints the usage line; with FlagVerbose the option list; with FlagShow the password length,
-// the pass phrase and the allowed characters laid out by code.
-void PrintUsage();
+#include "common/settings.h"
+#include "generator/char_table.h"
+
+namespace quorvel {
+
+// Prints, through print, the usage line; with FlagVerbose the option list; with FlagShow the
+// password length, the pass phrase and the allowed characters of the table laid out by code.
+void PrintUsage(const Settings &settings, const CharTableEntries &table,
+                void (*print)(const char *format, ...));
+
+} // namespace quorvel

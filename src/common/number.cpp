@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace quorvel {
+
 // C23 libraries (glibc 2.38 and later) read a 0b prefix as binary. Seeds and lengths must
 // convert the same everywhere, and the classic rule reads "0b101" as 0 followed by a misfit.
 static bool HasBinaryPrefix(const char *text) {
@@ -35,3 +37,5 @@ std::int32_t ConvertNumber(const char *text) {
     }
     return static_cast<std::int32_t>(value);
 }
+
+} // namespace quorvel

@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
+namespace quorvel {
+
 // Converts like strtol(text, nullptr, 0) on a C library whose long is 32 bits, whatever the
 // width of long here: white space, sign, 0x / 0 prefixes, stop at the first misfit, no digits
 // give 0, and a value outside the 32-bit range is clamped with errno set to ERANGE.
 std::int32_t ConvertNumber(const char *text);
+
+} // namespace quorvel

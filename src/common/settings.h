@@ -1,7 +1,9 @@
-// settings.h --- the run's settings record and its flag bits, one per process
+// settings.h --- the settings record of a run and its flag bits
 #pragma once
 
 #include <cstdint>
+
+namespace quorvel {
 
 // RunFlags bits; a toggle option flips its bit, so giving it twice cancels it.
 constexpr std::uint32_t FlagEasy = 0x2;        // -e: clock seed from milliseconds only
@@ -26,7 +28,4 @@ struct Settings {
     std::int32_t SeedOption;      // 0 = take the seed from the clock; then the seed in use
 };
 
-extern Settings RunSettings;
-
-// Puts RunSettings back to the built-in defaults for the given program path.
-void SetDefaultSettings(const char *program_path);
+} // namespace quorvel

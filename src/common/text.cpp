@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace quorvel {
+
 static bool IsPrintable(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x20 && byte <= 0x7E;
@@ -37,3 +39,5 @@ const char *FindAfterLast(const char *text, char ch) {
 char *FindAfterLast(char *text, char ch) {
     return const_cast<char *>(FindAfterLast(static_cast<const char *>(text), ch));
 }
+
+} // namespace quorvel

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace quorvel {
+
 // Zero-fills all n bytes of destination, then copies at most n - 1 bytes of source as long as
 // they are printable ASCII (0x20..0x7E); the first other byte ends the copy. The destination
 // is always a NUL-terminated printable string (for n >= 1).
@@ -13,3 +15,5 @@ void CopyPrintable(char *destination, const char *source, std::size_t n);
 const char *FindAfter(const char *text, char ch);
 const char *FindAfterLast(const char *text, char ch);
 char *FindAfterLast(char *text, char ch);
+
+} // namespace quorvel

@@ -6,13 +6,16 @@
 #include "config/config_file.h"
 
 #include "common/number.h"
-#include "common/settings.h"
 #include "common/text.h"
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+
+namespace quorvel {
 
 const char ConfigSectionName[] = "QuorvelLandrix";
 
@@ -67,8 +70,7 @@ static std::int32_t ConvertValue(ValueSearch &search, const char *value) {
     return search.number;
 }
 
-static void ApplyKeyLine(ValueSearch &search, const char *line) {
-    Settings &settings = RunSettings;
+static void ApplyKeyLine(Settings &settings, ValueSearch &search, const char *line) {
     const bool length_key = StartsWith(line, "PassLength");
     const bool phrase_key = StartsWith(line, "PassPhrase");
     const bool use_key = StartsWith(line, "UseString");
@@ -89,7 +91,7 @@ static bool IsSectionHeader(const char *line) {
            std::strncmp(line + 1, ConfigSectionName, sizeof ConfigSectionName - 1) == 0;
 }
 
-void ParseConfigText(const char *buffer, std::int32_t size) {
+void ParseConfigText(Settings &settings, const char *buffer, std::int32_t size) {
     ValueSearch search{};
     bool in_section = false;
     std::int32_t p = 0;
@@ -105,7 +107,7 @@ void ParseConfigText(const char *buffer, std::int32_t size) {
         }
         const char *line = buffer + p;
         if (IsSectionHeader(line) || (c != '#' && in_section)) {
-            ApplyKeyLine(search, line);
+            ApplyKeyLine(settings, search, line);
             in_section = true; // the header line opens the section
         }
         const char *next = FindAfter(line + 1, '\n');
@@ -116,44 +118,60 @@ void ParseConfigText(const char *buffer, std::int32_t size) {
     }
 }
 
-// Reads the whole file into a zero-filled buffer with room for at least 224 zero bytes after
-// the data, and parses it when the read gave exactly the size the look-up reported.
-static void ReadAndParse(const char *path) {
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return;
-    }
+std::int32_t ConfigBufferSize(std::int64_t data_size) {
     // A size whose rounded-up buffer would not fit the 32-bit size is not a settings file.
     constexpr std::int64_t MaxSize = INT32_MAX - 255;
-    const std::int64_t size = static_cast<std::int64_t>(info.st_size);
-    if (size < 0 || size > MaxSize) {
-        return;
+    if (data_size < 0 || data_size > MaxSize) {
+        return 0;
     }
-    const std::int32_t buffer_size = static_cast<std::int32_t>((size + 255) & ~std::int64_t{31});
+    return static_cast<std::int32_t>((data_size + 255) & ~std::int64_t{31});
+}
+
+// Reads the whole file into a zero-filled buffer with room for at least 224 zero bytes after
+// the data; keeps it when the read gave exactly the size the look-up reported.
+static char *ReadWholeFile(const char *path, std::int32_t &buffer_size) {
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        return nullptr;
+    }
+    const std::int64_t size = static_cast<std::int64_t>(info.st_size);
+    buffer_size = ConfigBufferSize(size);
+    if (buffer_size == 0) {
+        return nullptr;
+    }
     char *buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(buffer_size), 1));
     if (buffer == nullptr) {
-        return;
+        return nullptr;
     }
+    bool complete = false;
     // Opened for update like the program always has, so a write-protected file is not read.
     if (std::FILE *file = std::fopen(path, "rb+")) {
         // At most the looked-up size is read, whatever the file does meanwhile, so the zero
         // bytes after the data stay.
         const std::size_t wanted = static_cast<std::size_t>(size);
-        if (std::fread(buffer, 1, wanted, file) == wanted) {
-            ParseConfigText(buffer, buffer_size);
-        }
+        complete = std::fread(buffer, 1, wanted, file) == wanted;
         std::fclose(file);
     }
-    std::free(buffer);
+    if (!complete) {
+        std::free(buffer);
+        return nullptr;
+    }
+    return buffer;
 }
 
-void ReadConfigFile() {
-    const char *program_path = RunSettings.ProgramPath;
+ConfigText LoadConfigFile(const char *program_path) {
+    ConfigText text{nullptr, 0, 0};
     char *path = static_cast<char *>(std::malloc(std::strlen(program_path) + ConfigPathExtra));
-    if (path == nullptr) {
-        return;
+    if (path != nullptr) {
+        MakeConfigPath(path, program_path);
+        text.buffer = ReadWholeFile(path, text.size);
+        std::free(path);
     }
-    MakeConfigPath(path, program_path);
-    ReadAndParse(path);
-    std::free(path);
+    if (text.buffer == nullptr) {
+        text.size = 0;
+    }
+    text.error = errno;
+    return text;
 }
+
+} // namespace quorvel

@@ -1,7 +1,11 @@
 // config_file.h --- standing settings from the file beside the program
 #pragma once
 
+#include "common/settings.h"
+
 #include <cstdint>
+
+namespace quorvel {
 
 // Section header name; only the [QuorvelLandrix] section is read.
 extern const char ConfigSectionName[];
@@ -11,10 +15,27 @@ extern const char ConfigSectionName[];
 // appended (tool -> tool.ini, tool.com -> tool.com.ini).
 void MakeConfigPath(char *path, const char *program_path);
 
-// Reads the settings file named after RunSettings.ProgramPath, if there is one, and applies it.
-// Nothing is reported; errno keeps what a failing look-up, allocation or open left.
-void ReadConfigFile();
+// The size of the zero-filled block a settings text of data_size bytes is parsed in: room for
+// at least 224 zero bytes after the data, rounded down to a multiple of 32. 0 for a size that
+// is no settings file (negative, or too large for a 32-bit size).
+std::int32_t ConfigBufferSize(std::int64_t data_size);
 
-// Applies the [QuorvelLandrix] section of text to RunSettings. buffer holds size bytes, of which
-// at least the last is zero; the text ends at its first zero byte.
-void ParseConfigText(const char *buffer, std::int32_t size);
+// A settings file as loaded: buffer (from malloc, or null when there was no file to read) holds
+// size bytes, the text followed by zero bytes; error is errno as the loading left it.
+struct ConfigText {
+    char *buffer;
+    std::int32_t size;
+    int error;
+};
+
+// Loads the settings file named after program_path, if there is one. Nothing is reported;
+// error keeps what a failing look-up, allocation or open left in errno. The caller frees the
+// buffer with std::free.
+ConfigText LoadConfigFile(const char *program_path);
+
+// Applies the [QuorvelLandrix] section of text to settings. buffer holds size bytes, of which
+// at least the last is zero; the text ends at its first zero byte. A number out of the 32-bit
+// range sets errno to ERANGE.
+void ParseConfigText(Settings &settings, const char *buffer, std::int32_t size);
+
+} // namespace quorvel

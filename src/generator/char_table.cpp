@@ -4,11 +4,10 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace quorvel {
+
 const char DefaultUseString[] =
     "!#$%,.0123456789ABCDEFGH JKLMN PQRSTUVWXYZabcdefghijk mnopqrstuvwxyz";
-
-unsigned char CharTable[CharTableSize];
-std::uint32_t AvailableClasses;
 
 // Characters that sit on different keys across common keyboard layouts:
 // " & ' ( ) * + : ; < = > @ [ \ ] ^ _ ` and { | } ~. Bit (c - '"') marks codes '"'..'`'.
@@ -21,11 +20,11 @@ static bool IsLayoutSensitive(unsigned char c) {
     return c >= '"' && c <= '`' && ((LayoutSensitiveMask >> (c - '"')) & 1) != 0;
 }
 
-void BuildCharTable(const char *use_string, bool layout) {
-    for (unsigned char &entry : CharTable) {
+void BuildCharTable(CharTableEntries &table, const char *use_string, bool layout) {
+    for (unsigned char &entry : table) {
         entry = ' ';
     }
-    CharTable[CharTableSize - 1] = 0;
+    table[CharTableSize - 1] = 0;
     for (int i = 0; i < CharTableSize; ++i) {
         const auto c = static_cast<unsigned char>(use_string[i]);
         if (c == '\0' || c == '\n') {
@@ -34,7 +33,7 @@ void BuildCharTable(const char *use_string, bool layout) {
         if (c < '!' || c > '~' || (layout && IsLayoutSensitive(c))) {
             continue;
         }
-        CharTable[c] = c;
+        table[c] = c;
     }
 }
 
@@ -102,3 +101,10 @@ std::uint32_t ComputeClassMask(const char *bytes, std::int32_t n) {
     }
     return mask;
 }
+
+std::uint32_t TableClasses(const CharTableEntries &table) {
+    // Refused entries hold blanks and entry 127 holds 0, so only allowed characters count.
+    return ComputeClassMask(reinterpret_cast<const char *>(table), CharTableSize);
+}
+
+} // namespace quorvel

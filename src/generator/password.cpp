@@ -4,24 +4,38 @@
 // its seed again, on any platform, so all of it is done in fixed-width unsigned types.
 #include "generator/password.h"
 
-#include "common/settings.h"
-#include "generator/char_table.h"
-
 #include <cstring>
 
-std::uint32_t RandomSeed;
-char PasswordBuffer[PasswordBufferSize];
+namespace quorvel {
 
 constexpr int MaxDraws = 127;
 constexpr int MixedDraws = 34; // the mix byte is dropped after draw 33
 
-static void StepSeed() {
-    RandomSeed = RandomSeed * 1103515245u + 12345u;
+std::int32_t ClampPasswordLength(std::int32_t requested) {
+    const auto length = static_cast<std::uint32_t>(requested);
+    if (length < static_cast<std::uint32_t>(MinPasswordLength)) {
+        return MinPasswordLength;
+    }
+    return length < static_cast<std::uint32_t>(MaxPasswordLength)
+               ? static_cast<std::int32_t>(length)
+               : MaxPasswordLength;
 }
 
-int NextRandom() {
-    StepSeed();
-    return static_cast<int>((RandomSeed >> 16) & 0x7FFF);
+std::uint32_t ClockSeed(std::int64_t seconds, std::int32_t milliseconds, bool easy) {
+    std::uint32_t seed = static_cast<std::uint32_t>(milliseconds);
+    if (!easy) {
+        seed += (static_cast<std::uint32_t>(seconds) << 15) & 0x7FFF8000u;
+    }
+    return seed;
+}
+
+static void StepSeed(std::uint32_t &seed) {
+    seed = seed * 1103515245u + 12345u;
+}
+
+int NextRandom(std::uint32_t &seed) {
+    StepSeed(seed);
+    return static_cast<int>((seed >> 16) & 0x7FFF);
 }
 
 struct ClassRange {
@@ -45,22 +59,23 @@ static std::uint32_t MapIntoClass(std::uint32_t v, std::uint32_t requested) {
     return v;
 }
 
-unsigned char PickChar(std::uint32_t requested, unsigned char mix) {
+unsigned char PickChar(std::uint32_t &seed, const CharTableEntries &table, std::uint32_t requested,
+                       unsigned char mix) {
     std::uint32_t v = 0;
     for (int draw = 0; draw < MaxDraws; ++draw) {
-        StepSeed();
+        StepSeed(seed);
         const std::uint32_t m = draw < MixedDraws ? mix : 0;
-        v = (((RandomSeed >> 16) ^ m) + 33) & 0x7F;
+        v = (((seed >> 16) ^ m) + 33) & 0x7F;
         v = MapIntoClass(v, requested);
-        if (IsAllowed(static_cast<unsigned char>(v))) {
+        if (IsAllowed(table, static_cast<unsigned char>(v))) {
             break;
         }
     }
     return static_cast<unsigned char>(v);
 }
 
-std::uint32_t Guide(unsigned char ch, std::uint32_t fallback) {
-    if ((AvailableClasses & ClassUpper) != 0) {
+std::uint32_t Guide(std::uint32_t available, unsigned char ch, std::uint32_t fallback) {
+    if ((available & ClassUpper) != 0) {
         if (ch >= '0' && ch <= '9') {
             return ClassDigit;
         }
@@ -68,47 +83,67 @@ std::uint32_t Guide(unsigned char ch, std::uint32_t fallback) {
             return ClassUpper;
         }
     }
-    if ((AvailableClasses & ClassLower) != 0 && ch >= 'a' && ch <= 'z') {
+    if ((available & ClassLower) != 0 && ch >= 'a' && ch <= 'z') {
         return ClassLower;
     }
     return fallback;
 }
 
-static unsigned char DrawPosition(int pos, const char *phrase, int phrase_length) {
+namespace {
+
+// What one drawing works on; the caller's seed is written back when it ends.
+struct Drawing {
+    std::uint32_t seed;
+    const CharTableEntries &table;
+    std::uint32_t available;
+    char *password;
+};
+
+unsigned char DrawPosition(Drawing &d, int pos, const char *phrase, int phrase_length) {
     const auto phrase_byte = [&](int i) { return static_cast<unsigned char>(phrase[i]); };
     if (pos == 0) {
-        return PickChar(phrase_length == 0 ? ClassDigit : Guide(phrase_byte(0), ClassDigit), 0);
+        const std::uint32_t requested =
+            phrase_length == 0 ? ClassDigit : Guide(d.available, phrase_byte(0), ClassDigit);
+        return PickChar(d.seed, d.table, requested, 0);
     }
     if (pos >= phrase_length) {
-        return PickChar(0, 0);
+        return PickChar(d.seed, d.table, 0, 0);
     }
     if (pos % 2 == 1) {
-        return PickChar(0, phrase_byte(pos));
+        return PickChar(d.seed, d.table, 0, phrase_byte(pos));
     }
-    return PickChar(Guide(phrase_byte(pos), 0), 0);
+    return PickChar(d.seed, d.table, Guide(d.available, phrase_byte(pos), 0), 0);
 }
 
-static void RepairPassword(int length) {
+void RepairPassword(Drawing &d, int length) {
     for (int i = 0; i < 5 * length; ++i) {
-        const auto have = ComputeClassMask(PasswordBuffer, PasswordBufferSize);
-        if (static_cast<int>(std::strlen(PasswordBuffer)) == length && have == AvailableClasses) {
+        const auto have = ComputeClassMask(d.password, PasswordBufferSize);
+        if (static_cast<int>(std::strlen(d.password)) == length && have == d.available) {
             return;
         }
         // The position is drawn before the character.
-        const auto r = static_cast<std::uint32_t>(NextRandom());
-        const unsigned char c = PickChar(AvailableClasses & ~have, 0);
-        PasswordBuffer[r % static_cast<std::uint32_t>(length)] = static_cast<char>(c);
+        const auto r = static_cast<std::uint32_t>(NextRandom(d.seed));
+        const unsigned char c = PickChar(d.seed, d.table, d.available & ~have, 0);
+        d.password[r % static_cast<std::uint32_t>(length)] = static_cast<char>(c);
     }
 }
 
-void GeneratePassword() {
-    AvailableClasses = ComputeClassMask(reinterpret_cast<const char *>(CharTable), CharTableSize);
-    std::memset(PasswordBuffer, 0, sizeof PasswordBuffer);
-    const int length = RunSettings.PasswordLength;
-    const char *phrase = RunSettings.PassPhraseBuffer;
+} // namespace
+
+std::uint32_t GeneratePassword(std::uint32_t &seed, std::int32_t length, const char *phrase,
+                               const CharTableEntries &table,
+                               char (&password)[PasswordBufferSize]) {
+    // Never past the buffer, whatever the caller passes.
+    const int used = length < MaxPasswordLength ? static_cast<int>(length) : MaxPasswordLength;
+    Drawing d{seed, table, TableClasses(table), password};
+    std::memset(password, 0, sizeof password);
     const int phrase_length = static_cast<int>(std::strlen(phrase));
-    for (int pos = length - 1; pos >= 0; --pos) {
-        PasswordBuffer[pos] = static_cast<char>(DrawPosition(pos, phrase, phrase_length));
+    for (int pos = used - 1; pos >= 0; --pos) {
+        password[pos] = static_cast<char>(DrawPosition(d, pos, phrase, phrase_length));
     }
-    RepairPassword(length);
+    RepairPassword(d, used);
+    seed = d.seed;
+    return d.available;
 }
+
+} // namespace quorvel

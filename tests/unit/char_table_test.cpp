@@ -5,22 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+namespace quorvel {
 namespace {
 
-std::string AllowedCharacters() {
+std::string AllowedCharacters(const CharTableEntries &table) {
     std::string allowed;
     for (int c = 0; c < CharTableSize; ++c) {
-        if (IsAllowed(static_cast<unsigned char>(c))) {
+        if (IsAllowed(table, static_cast<unsigned char>(c))) {
             allowed += static_cast<char>(c);
         }
     }
     return allowed;
-}
-
-std::uint32_t TableClasses() {
-    return ComputeClassMask(reinterpret_cast<const char *>(CharTable), CharTableSize);
 }
 
 const std::string DefaultSet = "!#$%,.0123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
@@ -37,10 +35,12 @@ class BuildCharTableTest : public testing::TestWithParam<TableCase> {};
 
 TEST_P(BuildCharTableTest, AllowsExactlyTheseCharacters) {
     const TableCase &c = GetParam();
-    BuildCharTable(c.use_string.c_str(), c.layout);
-    EXPECT_EQ(AllowedCharacters(), c.allowed);
-    EXPECT_EQ(TableClasses(), c.classes);
-    EXPECT_EQ(CharTable[127], 0);
+    CharTableEntries table;
+    std::memset(table, 'x', sizeof table); // every entry must be rewritten
+    BuildCharTable(table, c.use_string.c_str(), c.layout);
+    EXPECT_EQ(AllowedCharacters(table), c.allowed);
+    EXPECT_EQ(TableClasses(table), c.classes);
+    EXPECT_EQ(table[127], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,15 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BuildCharTable, LooksAtNoMoreThan128Bytes) {
     std::string use_string(128, ' ');
     use_string += "A"; // byte 129: beyond the scan
-    BuildCharTable(use_string.c_str(), false);
-    EXPECT_EQ(AllowedCharacters(), "");
+    CharTableEntries table;
+    BuildCharTable(table, use_string.c_str(), false);
+    EXPECT_EQ(AllowedCharacters(table), "");
 }
 
 TEST(BuildCharTable, RefusedEntriesHoldBlanks) {
-    BuildCharTable("A", false);
-    EXPECT_EQ(CharTable['A'], 'A');
-    EXPECT_EQ(CharTable['B'], ' ');
-    EXPECT_EQ(CharTable[0], ' ');
+    CharTableEntries table;
+    BuildCharTable(table, "A", false);
+    EXPECT_EQ(table['A'], 'A');
+    EXPECT_EQ(table['B'], ' ');
+    EXPECT_EQ(table[0], ' ');
 }
 
 struct MaskCase {
@@ -103,3 +105,4 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 } // namespace
+} // namespace quorvel

@@ -2,6 +2,7 @@
 // odd ones included.
 #include "config/config_file.h"
 
+#include "app/read_settings.h"
 #include "common/settings.h"
 #include "row_name.h"
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace quorvel {
 namespace {
 
 struct PathCase {
@@ -55,25 +57,28 @@ struct ParseCase {
 
 // Parses text as the file reader hands it over: the bytes, then zero bytes up to the size
 // rounded the reader's way.
-void Parse(const std::string &text) {
-    SetDefaultSettings("quorvel");
-    RunSettings.UseStringBuffer[0] = 'D'; // marks "left as it was"
-    RunSettings.UseStringBuffer[1] = '\0';
-    std::vector<char> buffer((text.size() + 255) & ~std::size_t{31}, '\0');
+Settings Parse(const std::string &text) {
+    Settings settings;
+    SetDefaultSettings(settings, "quorvel");
+    settings.UseStringBuffer[0] = 'D'; // marks "left as it was"
+    settings.UseStringBuffer[1] = '\0';
+    std::vector<char> buffer(
+        static_cast<std::size_t>(ConfigBufferSize(static_cast<std::int64_t>(text.size()))), '\0');
     text.copy(buffer.data(), text.size());
-    ParseConfigText(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    ParseConfigText(settings, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    return settings;
 }
 
 class ParseConfigTextTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseConfigTextTest, AppliesTheSection) {
     const ParseCase &c = GetParam();
-    Parse(c.text);
-    EXPECT_EQ(RunSettings.RequestedLength, c.length);
-    EXPECT_EQ(RunSettings.PassPhraseBuffer, c.phrase);
-    EXPECT_EQ(RunSettings.UseStringBuffer, c.use_string);
-    EXPECT_EQ((RunSettings.RunFlags & FlagClipboard) != 0, c.clipboard);
-    EXPECT_EQ(RunSettings.RunFlags & ~FlagClipboard, 0u);
+    const Settings settings = Parse(c.text);
+    EXPECT_EQ(settings.RequestedLength, c.length);
+    EXPECT_EQ(settings.PassPhraseBuffer, c.phrase);
+    EXPECT_EQ(settings.UseStringBuffer, c.use_string);
+    EXPECT_EQ((settings.RunFlags & FlagClipboard) != 0, c.clipboard);
+    EXPECT_EQ(settings.RunFlags & ~FlagClipboard, 0u);
 }
 
 const std::string Header = "[QuorvelLandrix]\n";
@@ -155,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseConfigText, OutOfRangeLengthLeavesErange) {
     errno = 0;
-    Parse(Header + "PassLength=99999999999\n");
-    EXPECT_EQ(RunSettings.RequestedLength, INT32_MAX);
+    const Settings settings = Parse(Header + "PassLength=99999999999\n");
+    EXPECT_EQ(settings.RequestedLength, INT32_MAX);
     EXPECT_EQ(errno, ERANGE);
     errno = 0;
 }
@@ -171,8 +176,7 @@ TEST(ParseConfigText, ManyKeysSharingOneFarValue) {
     text += '=';
     text.append(2000000, '\n');
     text += "17\n";
-    Parse(text);
-    EXPECT_EQ(RunSettings.RequestedLength, 17);
+    EXPECT_EQ(Parse(text).RequestedLength, 17);
 }
 
 TEST(ParseConfigText, ManyKeysWithoutAnyEquals) {
@@ -180,9 +184,33 @@ TEST(ParseConfigText, ManyKeysWithoutAnyEquals) {
     for (int i = 0; i < 300000; ++i) {
         text += "PassPhrase\n";
     }
-    Parse(text + "UseClipboard\n");
-    EXPECT_STREQ(RunSettings.PassPhraseBuffer, "");
-    EXPECT_NE(RunSettings.RunFlags & FlagClipboard, 0u);
+    const Settings settings = Parse(text + "UseClipboard\n");
+    EXPECT_STREQ(settings.PassPhraseBuffer, "");
+    EXPECT_NE(settings.RunFlags & FlagClipboard, 0u);
 }
 
+struct BufferSizeCase {
+    const char *name;
+    std::int64_t data_size;
+    std::int32_t buffer_size;
+};
+
+class ConfigBufferSizeTest : public testing::TestWithParam<BufferSizeCase> {};
+
+TEST_P(ConfigBufferSizeTest, LeavesRoomForZerosAfterTheText) {
+    EXPECT_EQ(ConfigBufferSize(GetParam().data_size), GetParam().buffer_size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigBufferSizeTest,
+    testing::Values(BufferSizeCase{"Empty", 0, 224}, BufferSizeCase{"OneByte", 1, 256},
+                    BufferSizeCase{"ThirtyOne", 31, 256}, BufferSizeCase{"ThirtyTwo", 32, 256},
+                    BufferSizeCase{"ThirtyThree", 33, 288},
+                    BufferSizeCase{"Largest", INT32_MAX - 255, 2147483616},
+                    BufferSizeCase{"TooLarge", INT32_MAX - 254, 0},
+                    BufferSizeCase{"FourGiBAndMore", (std::int64_t{1} << 32) + 31, 0},
+                    BufferSizeCase{"Negative", -1, 0}),
+    RowName());
+
 } // namespace
+} // namespace quorvel

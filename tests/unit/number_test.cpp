@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+namespace quorvel {
 namespace {
 
 struct NumberCase {
@@ -47,3 +48,4 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 } // namespace
+} // namespace quorvel

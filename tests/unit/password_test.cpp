@@ -1,6 +1,5 @@
 // The seeded sequence and the passwords it draws. The expected passwords were cross-checked
 // against a separate model of the generator (test-vectors/model.py).
-#include "common/settings.h"
 #include "generator/char_table.h"
 #include "generator/password.h"
 
@@ -11,31 +10,44 @@
 #include <cstring>
 #include <string>
 
+namespace quorvel {
 namespace {
+
+struct Generated {
+    std::string password;
+    std::uint32_t classes; // what GeneratePassword found in the table
+};
+
+Generated GenerateWithState(std::uint32_t seed, int length, const char *phrase,
+                            const char *use_string = DefaultUseString, bool layout = false) {
+    CharTableEntries table;
+    BuildCharTable(table, use_string, layout);
+    char password[PasswordBufferSize];
+    std::memset(password, 'X', sizeof password);
+    const std::uint32_t classes = GeneratePassword(seed, length, phrase, table, password);
+    for (int i = length > 0 ? length : 0; i < PasswordBufferSize; ++i) {
+        EXPECT_EQ(password[i], '\0') << "byte " << i << " after the password";
+    }
+    return {password, classes};
+}
 
 std::string Generate(std::uint32_t seed, int length, const char *phrase,
                      const char *use_string = DefaultUseString, bool layout = false) {
-    SetDefaultSettings("quorvel");
-    RunSettings.PasswordLength = length;
-    std::strncpy(RunSettings.PassPhraseBuffer, phrase, PassPhraseSize - 1);
-    BuildCharTable(use_string, layout);
-    RandomSeed = seed;
-    GeneratePassword();
-    return PasswordBuffer;
+    return GenerateWithState(seed, length, phrase, use_string, layout).password;
 }
 
 TEST(NextRandom, FollowsTheClassicSequence) {
-    RandomSeed = 1;
-    EXPECT_EQ(NextRandom(), 16838);
-    EXPECT_EQ(NextRandom(), 5758);
-    EXPECT_EQ(NextRandom(), 10113);
-    EXPECT_EQ(NextRandom(), 17515);
+    std::uint32_t seed = 1;
+    EXPECT_EQ(NextRandom(seed), 16838);
+    EXPECT_EQ(NextRandom(seed), 5758);
+    EXPECT_EQ(NextRandom(seed), 10113);
+    EXPECT_EQ(NextRandom(seed), 17515);
 }
 
 TEST(NextRandom, WrapsModulo32Bits) {
-    RandomSeed = 0xFFFFFFFFu;
-    NextRandom();
-    EXPECT_EQ(RandomSeed, 0xFFFFFFFFu * 1103515245u + 12345u);
+    std::uint32_t seed = 0xFFFFFFFFu;
+    EXPECT_EQ(NextRandom(seed), 15929);
+    EXPECT_EQ(seed, 3191464396u);
 }
 
 struct PasswordCase {
@@ -92,10 +104,17 @@ TEST(GeneratePassword, EvenPositionsFollowOnlyTheClassOfTheirPhraseByte) {
 
 TEST(GeneratePassword, FinishedPasswordHoldsEveryAvailableClass) {
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        const std::string password = Generate(seed, 6, "");
-        ASSERT_EQ(password.size(), 6u) << "seed " << seed;
-        EXPECT_EQ(ComputeClassMask(password.c_str(), 33), AvailableClasses) << "seed " << seed;
+        const Generated g = GenerateWithState(seed, 6, "");
+        ASSERT_EQ(g.password.size(), 6u) << "seed " << seed;
+        EXPECT_EQ(g.classes, 0x2Bu) << "seed " << seed;
+        EXPECT_EQ(ComputeClassMask(g.password.c_str(), 33), g.classes) << "seed " << seed;
     }
+}
+
+TEST(GeneratePassword, NeverWritesPastTheBuffer) {
+    EXPECT_EQ(Generate(1, 1000, "").size(), 32u);
+    EXPECT_EQ(Generate(1, 0, ""), "");
+    EXPECT_EQ(Generate(1, -7, ""), "");
 }
 
 struct GuideCase {
@@ -109,8 +128,7 @@ class GuideTest : public testing::TestWithParam<GuideCase> {};
 
 TEST_P(GuideTest, PicksTheClassThePhraseByteAsksFor) {
     const GuideCase &c = GetParam();
-    AvailableClasses = c.available;
-    EXPECT_EQ(Guide(static_cast<unsigned char>(c.ch), 0x80), c.expected);
+    EXPECT_EQ(Guide(c.available, static_cast<unsigned char>(c.ch), 0x80), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GuideTest,
@@ -125,23 +143,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuideTest,
                          RowName());
 
 TEST(PickChar, GivesUpAfter127Draws) {
-    BuildCharTable("", false);
-    RandomSeed = 42;
-    PickChar(ClassDigit, 0);
-    std::uint32_t expected = 42;
-    for (int i = 0; i < 127; ++i) {
-        expected = expected * 1103515245u + 12345u;
-    }
-    EXPECT_EQ(RandomSeed, expected);
+    CharTableEntries table;
+    BuildCharTable(table, "", false);
+    std::uint32_t seed = 42;
+    const unsigned char c = PickChar(seed, table, ClassDigit, 0);
+    EXPECT_EQ(seed, 4283340949u); // 127 steps from 42
+    EXPECT_EQ(c, '1');            // the last draw, refused like the others
 }
 
 TEST(PickChar, MapsIntoTheLowestRequestedClass) {
-    BuildCharTable(DefaultUseString, false);
+    CharTableEntries table;
+    BuildCharTable(table, DefaultUseString, false);
     for (std::uint32_t seed = 0; seed < 50; ++seed) {
-        RandomSeed = seed;
-        const unsigned char c = PickChar(ClassDigit | ClassLower, 0);
+        std::uint32_t state = seed;
+        const unsigned char c = PickChar(state, table, ClassDigit | ClassLower, 0);
         EXPECT_TRUE(c >= '0' && c <= '9') << "seed " << seed << " gave " << c;
     }
 }
 
 } // namespace
+} // namespace quorvel

@@ -1,6 +1,10 @@
-// The command line, the length clamp, the clock seed and the program name.
+// The command line, the length clamp, the clock seed, the program name, the reading of the
+// settings and the run sequence with its effects replaced.
+#include "app/read_settings.h"
 #include "app/run.h"
 #include "common/settings.h"
+#include "common/version.h"
+#include "generator/password.h"
 
 #include "row_name.h"
 
@@ -8,77 +12,89 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+namespace quorvel {
 namespace {
 
-// Defaults, then the given arguments after the program path.
-void ReadArguments(std::initializer_list<const char *> arguments) {
+// An argument vector: the program path, then the arguments, then the null pointer.
+std::vector<char *> MakeArgv(std::initializer_list<const char *> arguments) {
     std::vector<char *> argv{const_cast<char *>("quorvel")};
     for (const char *argument : arguments) {
         argv.push_back(const_cast<char *>(argument));
     }
     argv.push_back(nullptr);
-    SetDefaultSettings(argv[0]);
-    ReadCommandLine(static_cast<int>(argv.size() - 1), argv.data());
+    return argv;
+}
+
+Settings Read; // what ReadArguments read
+
+// Defaults, then the given arguments after the program path.
+void ReadArguments(std::initializer_list<const char *> arguments) {
+    std::vector<char *> argv = MakeArgv(arguments);
+    SetDefaultSettings(Read, argv[0]);
+    ReadCommandLine(Read, static_cast<int>(argv.size() - 1), argv.data());
 }
 
 TEST(ReadCommandLine, TogglesCancelInPairs) {
     ReadArguments({"-v", "-c", "-e", "-l", "-m", "-j", "-v"});
-    EXPECT_EQ(RunSettings.RunFlags,
-              FlagClipboard | FlagEasy | FlagLayout | FlagShow | FlagJapanese);
+    EXPECT_EQ(Read.RunFlags, FlagClipboard | FlagEasy | FlagLayout | FlagShow | FlagJapanese);
 }
 
 TEST(ReadCommandLine, OnlyTheSecondCharacterCountsInAnyCase) {
     ReadArguments({"-Verbose", "-Sx", "12"});
-    EXPECT_EQ(RunSettings.RunFlags, FlagVerbose);
-    EXPECT_EQ(RunSettings.RequestedLength, 12);
+    EXPECT_EQ(Read.RunFlags, FlagVerbose);
+    EXPECT_EQ(Read.RequestedLength, 12);
 }
 
 TEST(ReadCommandLine, UnknownOptionsAndLoneDashAreBad) {
     for (const char *option : {"-x", "-", "-1", "-?"}) {
         ReadArguments({option});
-        EXPECT_EQ(RunSettings.RunFlags, FlagBadOption) << option;
+        EXPECT_EQ(Read.RunFlags, FlagBadOption) << option;
     }
 }
 
 TEST(ReadCommandLine, ValueOptionsTakeTheNextArgumentWhateverItIs) {
     ReadArguments({"-p", "-v", "-u", "-m", "-s", "-c"});
-    EXPECT_EQ(RunSettings.RunFlags, 0u);
-    EXPECT_STREQ(RunSettings.PassPhraseBuffer, "-v");
-    EXPECT_STREQ(RunSettings.UseStringBuffer, "-m");
-    EXPECT_EQ(RunSettings.RequestedLength, 0);
+    EXPECT_EQ(Read.RunFlags, 0u);
+    EXPECT_STREQ(Read.PassPhraseBuffer, "-v");
+    EXPECT_STREQ(Read.UseStringBuffer, "-m");
+    EXPECT_EQ(Read.RequestedLength, 0);
 }
 
 TEST(ReadCommandLine, ValueOptionAtTheEndIsIgnored) {
     ReadArguments({"-p"});
-    EXPECT_STREQ(RunSettings.PassPhraseBuffer, "");
+    EXPECT_STREQ(Read.PassPhraseBuffer, "");
     ReadArguments({"-s"});
-    EXPECT_EQ(RunSettings.RequestedLength, 8);
+    EXPECT_EQ(Read.RequestedLength, 8);
 }
 
 TEST(ReadCommandLine, ValuesAreCutToTheirBuffers) {
     const std::string long_phrase(100, 'p');
     ReadArguments({"-p", long_phrase.c_str(), "-u", "ab\tcd"});
-    EXPECT_EQ(std::string(RunSettings.PassPhraseBuffer), std::string(19, 'p'));
-    EXPECT_STREQ(RunSettings.UseStringBuffer, "ab");
+    EXPECT_EQ(std::string(Read.PassPhraseBuffer), std::string(19, 'p'));
+    EXPECT_STREQ(Read.UseStringBuffer, "ab");
 }
 
 TEST(ReadCommandLine, LaterSeedReplacesEarlier) {
     ReadArguments({"12", "34"});
-    EXPECT_EQ(RunSettings.SeedOption, 34);
+    EXPECT_EQ(Read.SeedOption, 34);
     ReadArguments({"123", "abc"});
-    EXPECT_EQ(RunSettings.SeedOption, 0);
+    EXPECT_EQ(Read.SeedOption, 0);
     ReadArguments({" -5"});
-    EXPECT_EQ(RunSettings.SeedOption, -5);
+    EXPECT_EQ(Read.SeedOption, -5);
 }
 
 TEST(ReadCommandLine, OutOfRangeLeavesErange) {
     errno = 0;
     ReadArguments({"-s", "99999999999"});
-    EXPECT_EQ(RunSettings.RequestedLength, INT32_MAX);
+    EXPECT_EQ(Read.RequestedLength, INT32_MAX);
     EXPECT_EQ(errno, ERANGE);
     errno = 0;
 }
@@ -91,10 +107,7 @@ struct ClampCase {
 class ClampLengthTest : public testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampLengthTest, KeepsSixToThirtyTwo) {
-    SetDefaultSettings("quorvel");
-    RunSettings.RequestedLength = GetParam().requested;
-    ClampLength();
-    EXPECT_EQ(RunSettings.PasswordLength, GetParam().clamped);
+    EXPECT_EQ(ClampPasswordLength(GetParam().requested), GetParam().clamped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClampLengthTest,
@@ -107,25 +120,27 @@ struct SeedCase {
     std::int64_t seconds;
     std::int32_t milliseconds;
     bool easy;
-    std::int32_t seed;
+    std::uint32_t seed;
 };
 
 class ClockSeedTest : public testing::TestWithParam<SeedCase> {};
 
 TEST_P(ClockSeedTest, CombinesSecondsAndMilliseconds) {
     const SeedCase &c = GetParam();
-    EXPECT_EQ(ClockSeed({c.seconds, c.milliseconds}, c.easy), c.seed);
+    EXPECT_EQ(ClockSeed(c.seconds, c.milliseconds, c.easy), c.seed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClockSeedTest,
-    testing::Values(SeedCase{"Epoch", 0, 0, false, 0},
-                    SeedCase{"OneSecond", 1, 5, false, 32768 + 5},
-                    SeedCase{"Largest", 0xFFFF, 999, false, 2147451879},
-                    SeedCase{"OnlyLow16BitsOfSeconds", 0x10000, 7, false, 7},
-                    SeedCase{"Today", 1798000000, 250, false, ((1798000000 & 0xFFFF) << 15) + 250},
-                    SeedCase{"EasyIgnoresSeconds", 1798000000, 250, true, 250}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, ClockSeedTest,
+                         testing::Values(SeedCase{"Epoch", 0, 0, false, 0},
+                                         SeedCase{"OneSecond", 1, 5, false, 32768 + 5},
+                                         SeedCase{"Largest", 0xFFFF, 999, false, 2147451879},
+                                         SeedCase{"OnlyLow16BitsOfSeconds", 0x10000, 7, false, 7},
+                                         SeedCase{"Today", 1798000000, 250, false, 650117370},
+                                         SeedCase{"NegativeSeconds", -1, 0, false, 0x7FFF8000},
+                                         SeedCase{"MillisecondsAsGiven", 0, -1, true, 0xFFFFFFFFu},
+                                         SeedCase{"EasyIgnoresSeconds", 1798000000, 250, true,
+                                                  250}),
+                         RowName());
 
 struct NameCase {
     const char *name;
@@ -136,8 +151,8 @@ struct NameCase {
 class ProgramNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(ProgramNameTest, TakesThePartAfterTheLastSeparator) {
-    SetDefaultSettings(GetParam().path);
-    EXPECT_STREQ(RunSettings.ProgramName, GetParam().shown);
+    SetDefaultSettings(Read, GetParam().path);
+    EXPECT_STREQ(Read.ProgramName, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,4 +164,220 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"TrailingBackslash", "C:\\tools\\", ""}),
     RowName());
 
+// A settings text as the loader hands it over, in a block of the loader's size.
+struct LoadedText {
+    std::vector<char> block;
+    ConfigText text;
+};
+
+LoadedText MakeText(const char *bytes, int error) {
+    LoadedText loaded;
+    loaded.text = {nullptr, 0, error};
+    if (bytes != nullptr) {
+        const std::size_t n = std::strlen(bytes);
+        loaded.block.assign(
+            static_cast<std::size_t>(ConfigBufferSize(static_cast<std::int64_t>(n))), '\0');
+        std::memcpy(loaded.block.data(), bytes, n);
+        loaded.text = {loaded.block.data(), static_cast<std::int32_t>(loaded.block.size()), error};
+    }
+    return loaded;
+}
+
+struct ReadCase {
+    const char *name;
+    const char *text; // null: no settings file
+    int load_error;
+    std::vector<const char *> arguments;
+    int error;
+    std::int32_t length;
+    std::string phrase;
+};
+
+class ReadSettingsTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadSettingsTest, GivesTheSettingsAndTheLastError) {
+    const ReadCase &c = GetParam();
+    const LoadedText loaded = MakeText(c.text, c.load_error);
+    std::vector<char *> argv{const_cast<char *>("quorvel")};
+    for (const char *argument : c.arguments) {
+        argv.push_back(const_cast<char *>(argument));
+    }
+    argv.push_back(nullptr);
+    Settings settings;
+    errno = EINTR; // the caller's own, kept
+    const int error =
+        ReadSettings(settings, loaded.text, static_cast<int>(argv.size() - 1), argv.data());
+    EXPECT_EQ(errno, EINTR);
+    errno = 0;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(settings.PasswordLength, c.length);
+    EXPECT_EQ(settings.PassPhraseBuffer, c.phrase);
+    EXPECT_STREQ(settings.ProgramName, "quorvel");
+}
+
+const char *const Section = "[QuorvelLandrix]\nPassLength=12\nPassPhrase=file\n";
+const char *const HugeLength = "[QuorvelLandrix]\nPassLength=99999999999\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadSettingsTest,
+    testing::Values(ReadCase{"Defaults", "", 0, {}, 0, 8, ""},
+                    ReadCase{"NoFile", nullptr, ENOENT, {}, ENOENT, 8, ""},
+                    ReadCase{"WriteProtectedFile", nullptr, EACCES, {"-s", "10"}, EACCES, 10, ""},
+                    ReadCase{"FileThenCommandLine", Section, 0, {"-p", "line"}, 0, 12, "line"},
+                    ReadCase{"CommandLineLengthWins", Section, 0, {"-s", "3"}, 0, 6, "file"},
+                    ReadCase{"NumberInTheFileOutOfRange", HugeLength, 0, {}, ERANGE, 32, ""},
+                    ReadCase{"NumberOnTheCommandLineAfterNoFile",
+                             nullptr,
+                             ENOENT,
+                             {"-s", "0x100000000"},
+                             ERANGE,
+                             32,
+                             ""},
+                    ReadCase{"RangeErrorStaysAfterAGoodNumber",
+                             nullptr,
+                             0,
+                             {"99999999999", "-s", "7"},
+                             ERANGE,
+                             7,
+                             ""}),
+    RowName());
+
+// What the replaced effects saw; one run at a time.
+struct Seen {
+    std::string output;
+    std::string clipboard;
+    int clock_reads;
+    int flushes;
+    std::string loaded_for;
+    const char *text;
+    int load_error;
+};
+Seen seen;
+
+ClockReading FixedClock() {
+    ++seen.clock_reads;
+    return {1798000000, 250}; // seed 650117370
+}
+
+ConfigText LoadFromSeen(const char *program_path) {
+    seen.loaded_for = program_path;
+    ConfigText text{nullptr, 0, seen.load_error};
+    if (seen.text != nullptr) {
+        const std::size_t n = std::strlen(seen.text);
+        text.size = ConfigBufferSize(static_cast<std::int64_t>(n));
+        text.buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(text.size), 1));
+        std::memcpy(text.buffer, seen.text, n);
+    }
+    return text;
+}
+
+void KeepClipboard(const char *text) {
+    seen.clipboard = text;
+}
+
+void PrintToSeen(const char *format, ...) {
+    char line[512];
+    std::va_list arguments;
+    va_start(arguments, format);
+    const int n = std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    ASSERT_TRUE(n >= 0 && n < static_cast<int>(sizeof line));
+    seen.output += line;
+}
+
+void CountFlush() {
+    ++seen.flushes;
+}
+
+const RunEffects TestEffects = {FixedClock, LoadFromSeen, KeepClipboard, PrintToSeen, CountFlush};
+
+const std::string Banner =
+    std::string("QuorvelLandrix  Ver.") + VersionText +
+    "\t\nReproducible passwords: the same seed always gives the same password.\n";
+
+struct RunCase {
+    const char *name;
+    const char *text;
+    int load_error;
+    std::vector<const char *> arguments;
+    std::string output; // after the banner
+    int status;
+    std::string clipboard;
+    int clock_reads;
+};
+
+class RunProgramTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunProgramTest, UsesOnlyTheEffectsItIsGiven) {
+    const RunCase &c = GetParam();
+    seen = Seen{};
+    seen.text = c.text;
+    seen.load_error = c.load_error;
+    std::vector<char *> argv{const_cast<char *>("/opt/tools/quorvel")};
+    for (const char *argument : c.arguments) {
+        argv.push_back(const_cast<char *>(argument));
+    }
+    argv.push_back(nullptr);
+    errno = 0;
+    const int status = RunProgram(static_cast<int>(argv.size() - 1), argv.data(), TestEffects);
+    errno = 0;
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(seen.output, Banner + c.output);
+    EXPECT_EQ(seen.clipboard, c.clipboard);
+    EXPECT_EQ(seen.clock_reads, c.clock_reads);
+    EXPECT_EQ(seen.flushes, 1);
+    EXPECT_EQ(seen.loaded_for, "/opt/tools/quorvel");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunProgramTest,
+    testing::Values(
+        RunCase{"SeedGiven", "", 0, {"-v", "12345"}, "\n(12345) You Passwd\t1P14MzK%\n", 0, "", 0},
+        RunCase{"SeedFromTheClock",
+                "",
+                0,
+                {"-v"},
+                "\n(650117370) You Passwd\t"
+                "6H,4on!."
+                "\n",
+                0,
+                "",
+                1},
+        RunCase{"NoSettingsFile",
+                nullptr,
+                ENOENT,
+                {"12345"},
+                "You Passwd\t1P14MzK%\nerrno=2\n",
+                1,
+                "",
+                0},
+        RunCase{"ClipboardFromTheFile",
+                "[QuorvelLandrix]\nUseClipboard\n",
+                0,
+                {"12345"},
+                "You Passwd\t********\n",
+                0,
+                "1P14MzK%",
+                0},
+        RunCase{"ListingReadsNoClock", "", 0, {"-x"}, "Usage: quorvel -[elmpsuv]\n", 0, "", 0}),
+    RowName());
+
+TEST(RunProgram, SecondRunInOneProcessIsTheSame) {
+    seen = Seen{};
+    seen.text = "";
+    std::vector<char *> argv = MakeArgv({"-v", "-s", "12", "-p", "Secret42", "3"});
+    const int argc = static_cast<int>(argv.size() - 1);
+    EXPECT_EQ(RunProgram(argc, argv.data(), TestEffects), 0);
+    const std::string first = seen.output;
+    const std::uint32_t seed = RandomSeed;
+    seen.output.clear();
+    EXPECT_EQ(RunProgram(argc, argv.data(), TestEffects), 0);
+    EXPECT_EQ(seen.output, first);
+    EXPECT_EQ(RandomSeed, seed);
+    EXPECT_STREQ(PasswordBuffer, "!ffwr280nUdt");
+    EXPECT_EQ(AvailableClasses, 0x2Bu);
+    EXPECT_EQ(CharTable['I'], ' ');
+}
+
 } // namespace
+} // namespace quorvel

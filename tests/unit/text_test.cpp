@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+namespace quorvel {
 namespace {
 
 struct CopyCase {
@@ -67,3 +68,4 @@ TEST(FindAfter, NulIsNeverFound) {
 }
 
 } // namespace
+} // namespace quorvel

@@ -1,13 +1,12 @@
 // The published test vectors (test-vectors/passwords.tsv): every row must come out of this
-// build's generator byte for byte. Under wine this checks the Windows build in one process.
-#include "common/settings.h"
-#include "common/text.h"
-#include "generator/char_table.h"
-#include "generator/password.h"
+// build's libquorvel byte for byte, through its C interface. Under wine this checks the
+// Windows build in one process.
+#include "quorvel/quorvel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,13 +103,11 @@ std::string Unescape(const std::string &text) {
 }
 
 std::string Generate(const Vector &v) {
-    SetDefaultSettings("quorvel");
-    RunSettings.PasswordLength = v.length;
-    CopyPrintable(RunSettings.PassPhraseBuffer, v.phrase.c_str(), PassPhraseSize);
-    BuildCharTable(v.use.c_str(), v.layout);
-    RandomSeed = v.seed;
-    GeneratePassword();
-    return PasswordBuffer;
+    char out[QUORVEL_PASSWORD_MAX + 1];
+    const int n =
+        quorvel_password(v.seed, v.length, v.phrase.c_str(), v.use.c_str(), v.layout, out);
+    EXPECT_EQ(n, static_cast<int>(std::strlen(out))) << "line " << v.line;
+    return out;
 }
 
 TEST(PublishedVectors, EveryRowReproduces) {
@@ -128,8 +125,8 @@ TEST(PublishedVectors, RowsAreCommandLineValues) {
     for (const Vector &v : ReadVectors(QUORVEL_VECTORS_FILE)) {
         EXPECT_TRUE(v.seed >= 1 && v.seed <= 2147483647u) << "line " << v.line;
         EXPECT_TRUE(v.length >= 6 && v.length <= 32) << "line " << v.line;
-        EXPECT_LT(v.phrase.size(), static_cast<std::size_t>(PassPhraseSize)) << "line " << v.line;
-        EXPECT_LT(v.use.size(), static_cast<std::size_t>(UseStringSize)) << "line " << v.line;
+        EXPECT_LE(v.phrase.size(), 19u) << "line " << v.line;
+        EXPECT_LE(v.use.size(), 127u) << "line " << v.line;
     }
 }
 

@@ -1,0 +1,41 @@
+# SPDX-License-Identifier: MIT
+# Installation of libquorvel, component "development": the header, the libraries, a CMake
+# package (find_package(Quorvel CONFIG): Quorvel::quorvel, the shared library, and
+# Quorvel::quorvel_static) and a pkg-config file (quorvel.pc; --static for the static library),
+# all under the GNU directories. Packagers split by component: "program" and "development".
+include(CMakePackageConfigHelpers)
+
+set(QUORVEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel)
+set(library_targets quorvel_static)
+if(TARGET quorvel_shared)
+  list(APPEND library_targets quorvel_shared)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/include/quorvel/quorvel.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorvel COMPONENT development)
+install(TARGETS ${library_targets} EXPORT QuorvelTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+                NAMELINK_COMPONENT development
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
+install(EXPORT QuorvelTargets NAMESPACE Quorvel:: DESTINATION ${QUORVEL_CMAKE_DIR}
+        COMPONENT development)
+
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/QuorvelConfig.cmake
+     "# Quorvel::quorvel (shared, where built) and Quorvel::quorvel_static\n"
+     "include(\${CMAKE_CURRENT_LIST_DIR}/QuorvelTargets.cmake)\n")
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/QuorvelConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/QuorvelConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/QuorvelConfigVersion.cmake
+        DESTINATION ${QUORVEL_CMAKE_DIR} COMPONENT development)
+
+# pkg-config: the paths are relative to the file's own place, so an installed tree may move.
+file(RELATIVE_PATH QUORVEL_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+set(QUORVEL_PC_PREFIX "\${pcfiledir}/${QUORVEL_PC_TO_PREFIX}")
+string(REGEX REPLACE "/$" "" QUORVEL_PC_PREFIX "${QUORVEL_PC_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/quorvel.pc.in ${CMAKE_CURRENT_BINARY_DIR}/quorvel.pc
+               @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quorvel.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
