@@ -9,9 +9,9 @@
 #include <cstdint>
 
 extern "C" std::int32_t quorvel_web_read_number(const char *text) {
-    return ConvertNumber(text);
+    return quorvel::ConvertNumber(text);
 }
 
 extern "C" const char *quorvel_web_default_use_string() {
-    return DefaultUseString;
+    return quorvel::DefaultUseString;
 }
