@@ -22,7 +22,7 @@ export interface Quorvel {
   readNumber(text: string): number;
   /** The character set used when none is given. */
   readonly defaultUseString: string;
-  /** The program's version, "3.01". */
+  /** The version, as the program's banner shows it (the npm version is its semantic form). */
   readonly version: string;
 }
 
