@@ -5,8 +5,9 @@
 // forms the command line reads, the clock seed, the copy button, that nothing typed reaches the
 // address, the history or the storage, and that the page asked for nothing but file: and data:
 // URLs. Leaves a screenshot beside the page. Exit status 77: no Chromium here.
-import { existsSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { createHash } from "node:crypto";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
@@ -39,6 +40,11 @@ function check(name, ok, detail = "") {
     failures.push(`${name}${detail ? `: ${detail}` : ""}`);
   }
 }
+
+// The checksum file beside the page is the one `sha256sum -c` reads.
+const digest = createHash("sha256").update(readFileSync(args.page)).digest("hex");
+check("quorvel.html.sha256 matches the page",
+      readFileSync(`${args.page}.sha256`, "utf8") === `${digest}  ${basename(args.page)}\n`);
 
 const browser = await Browser.launch(args.chromium, args.profile);
 // A hang is a failure too, never a pass: give up after five minutes whatever happens.
