@@ -10,11 +10,12 @@ import { mkdirSync, rmSync } from "node:fs";
 export class Browser {
   static async launch(executable, profile) {
     rmSync(profile, { recursive: true, force: true });
-    mkdirSync(profile, { recursive: true });
+    mkdirSync(`${profile}/home`, { recursive: true });
     const args = [
       "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--no-default-browser-check", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--disable-extensions",
+      "--disable-breakpad", "--disable-crash-reporter",
       "--disable-features=Translate,OptimizationHints,MediaRouter",
       // Nothing can leave the machine: a request the page made would fail, and be recorded.
       "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>",
@@ -25,7 +26,14 @@ export class Browser {
       args.push("--no-sandbox");
     }
     args.push("about:blank");
-    const child = spawn(executable, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+    // The browser's home, configuration and cache (crash reports, dconf) stay in the profile
+    // too, rather than in the user's home directory.
+    const home = `${profile}/home`;
+    const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`,
+                  XDG_CACHE_HOME: `${home}/.cache` };
+    const child = spawn(executable, args, {
+      env, stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"],
+    });
     return new Browser(child);
   }
 
