@@ -2,8 +2,6 @@
 //
 // Each row sets the settings once, then draws passwords from consecutive seeds, as a user
 // trying seeds one after another would. The figure to read is items_per_second.
-#include "common/settings.h"
-#include "common/text.h"
 #include "generator/char_table.h"
 #include "generator/password.h"
 
@@ -13,24 +11,22 @@
 
 namespace {
 
+using namespace quorvel;
+
 // A phrase of the full 19 characters, mixing the classes that steer positions.
 constexpr char LongPhrase[] = "Tr0ub4dor&3Horse7x!";
-static_assert(sizeof LongPhrase == PassPhraseSize);
-
-void PreparePasswords(const char *use_string, const char *phrase, int length) {
-    SetDefaultSettings("quorvel");
-    CopyPrintable(RunSettings.PassPhraseBuffer, phrase, PassPhraseSize);
-    RunSettings.PasswordLength = length;
-    BuildCharTable(use_string, false);
-}
+static_assert(sizeof LongPhrase == 20);
 
 void DrawPasswords(benchmark::State &state, const char *use_string, const char *phrase) {
-    PreparePasswords(use_string, phrase, static_cast<int>(state.range(0)));
-    std::uint32_t seed = 12345;
+    CharTableEntries table;
+    BuildCharTable(table, use_string, false);
+    const auto length = static_cast<std::int32_t>(state.range(0));
+    char password[PasswordBufferSize];
+    std::uint32_t next_seed = 12345;
     for (auto _ : state) {
-        RandomSeed = seed++;
-        GeneratePassword();
-        benchmark::DoNotOptimize(PasswordBuffer);
+        std::uint32_t seed = next_seed++;
+        benchmark::DoNotOptimize(GeneratePassword(seed, length, phrase, table, password));
+        benchmark::DoNotOptimize(password);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -55,10 +51,11 @@ void EmptySet(benchmark::State &state) {
 // The share of each password spent finding which classes the table holds: GeneratePassword
 // does this once per password, over all 128 entries.
 void ClassMaskOfTable(benchmark::State &state) {
-    PreparePasswords(DefaultUseString, "", 8);
+    CharTableEntries table;
+    BuildCharTable(table, DefaultUseString, false);
+    benchmark::DoNotOptimize(table);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            ComputeClassMask(reinterpret_cast<const char *>(CharTable), CharTableSize));
+        benchmark::DoNotOptimize(TableClasses(table));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -5,12 +5,13 @@
 // 32, in a block of exactly that size so that any read past it is caught. Each input is parsed
 // twice, and once more by a plain reading of the parsing rules that does every '=' search
 // afresh, and all three must agree.
-#include "app/run.h"
+#include "app/read_settings.h"
 #include "common/number.h"
 #include "common/settings.h"
 #include "common/text.h"
 #include "config/config_file.h"
 #include "fuzz_checks.h"
+#include "generator/password.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -19,6 +20,8 @@
 #include <cstring>
 
 namespace {
+
+using namespace quorvel;
 
 struct ParsedSettings {
     std::int32_t length;
@@ -75,31 +78,32 @@ void ReferenceParse(const char *buffer, std::int32_t size, ParsedSettings &out) 
 }
 
 ParsedSettings DefaultParsedSettings() {
-    SetDefaultSettings("quorvel");
+    Settings settings;
+    SetDefaultSettings(settings, "quorvel");
     ParsedSettings parsed{};
-    parsed.length = RunSettings.RequestedLength;
-    std::memcpy(parsed.phrase, RunSettings.PassPhraseBuffer, PassPhraseSize);
-    std::memcpy(parsed.use_string, RunSettings.UseStringBuffer, UseStringSize);
-    parsed.flags = RunSettings.RunFlags;
+    parsed.length = settings.RequestedLength;
+    std::memcpy(parsed.phrase, settings.PassPhraseBuffer, PassPhraseSize);
+    std::memcpy(parsed.use_string, settings.UseStringBuffer, UseStringSize);
+    parsed.flags = settings.RunFlags;
     return parsed;
 }
 
 ParsedSettings ParseWithProgram(const char *buffer, std::int32_t size) {
-    SetDefaultSettings("quorvel");
+    Settings settings;
+    SetDefaultSettings(settings, "quorvel");
     errno = 0;
-    ParseConfigText(buffer, size);
+    ParseConfigText(settings, buffer, size);
     ParsedSettings parsed{};
     parsed.error = errno;
-    CheckSettingsTexts();
-    Require((RunSettings.RunFlags & ~FlagClipboard) == 0, "the file changes only FlagClipboard");
-    Require(std::strcmp(RunSettings.ProgramPath, "quorvel") == 0, "the file leaves the path");
-    ClampLength();
-    Require(RunSettings.PasswordLength >= 6 && RunSettings.PasswordLength <= 32,
-            "any length from the file is clamped to 6..32");
-    parsed.length = RunSettings.RequestedLength;
-    std::memcpy(parsed.phrase, RunSettings.PassPhraseBuffer, PassPhraseSize);
-    std::memcpy(parsed.use_string, RunSettings.UseStringBuffer, UseStringSize);
-    parsed.flags = RunSettings.RunFlags;
+    CheckSettingsTexts(settings);
+    Require((settings.RunFlags & ~FlagClipboard) == 0, "the file changes only FlagClipboard");
+    Require(std::strcmp(settings.ProgramPath, "quorvel") == 0, "the file leaves the path");
+    const std::int32_t clamped = ClampPasswordLength(settings.RequestedLength);
+    Require(clamped >= 6 && clamped <= 32, "any length from the file is clamped to 6..32");
+    parsed.length = settings.RequestedLength;
+    std::memcpy(parsed.phrase, settings.PassPhraseBuffer, PassPhraseSize);
+    std::memcpy(parsed.use_string, settings.UseStringBuffer, UseStringSize);
+    parsed.flags = settings.RunFlags;
     return parsed;
 }
 
@@ -116,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size > 1u << 20) {
         return 0;
     }
-    const auto buffer_size = static_cast<std::int32_t>((size + 255) & ~std::size_t{31});
+    const std::int32_t buffer_size = ConfigBufferSize(static_cast<std::int64_t>(size));
     char *buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(buffer_size), 1));
     Require(buffer != nullptr, "buffer allocated");
     if (size > 0) {

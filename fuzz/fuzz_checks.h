@@ -1,6 +1,7 @@
 // fuzz_checks.h --- the invariants every fuzz target checks after a run
 #pragma once
 
+#include "app/run.h"
 #include "common/settings.h"
 #include "generator/char_table.h"
 #include "generator/password.h"
@@ -39,24 +40,25 @@ inline bool IsCleanText(const char *buffer, int size) {
     return true;
 }
 
-inline void CheckSettingsTexts() {
-    Require(IsCleanText(RunSettings.PassPhraseBuffer, PassPhraseSize),
+inline void CheckSettingsTexts(const quorvel::Settings &settings) {
+    Require(IsCleanText(settings.PassPhraseBuffer, quorvel::PassPhraseSize),
             "pass phrase is printable, terminated text within 20 bytes");
-    Require(IsCleanText(RunSettings.UseStringBuffer, UseStringSize),
+    Require(IsCleanText(settings.UseStringBuffer, quorvel::UseStringSize),
             "use-string is printable, terminated text within 128 bytes");
 }
 
-// Everything a run leaves behind, to compare two runs of the same input.
+// Everything a run leaves behind in the run's records, to compare two runs of the same input.
 struct RunState {
-    Settings settings;
-    char password[PasswordBufferSize];
-    unsigned char table[CharTableSize];
+    quorvel::Settings settings;
+    char password[quorvel::PasswordBufferSize];
+    unsigned char table[quorvel::CharTableSize];
     std::uint32_t classes;
     std::uint32_t seed;
     int error;
 };
 
 inline RunState CaptureRunState(int error) {
+    using namespace quorvel;
     RunState state;
     std::memset(&state, 0, sizeof state); // padding too, so memcmp compares only the fields
     state.settings.ProgramPath = RunSettings.ProgramPath;

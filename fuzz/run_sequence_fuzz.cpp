@@ -1,44 +1,46 @@
-// run_sequence_fuzz.cpp --- arbitrary argument vectors through the run up to the password
+// run_sequence_fuzz.cpp --- arbitrary settings texts and argument vectors through the real run
 //
 // The input is a settings text and the argument vector, separated by zero bytes: the text
 // first (the parser never reads past a zero byte, so no text needs one), then the program
 // path and the arguments. An input without a zero byte is a text with an empty vector. The run
-// is the program's own sequence without its outside world: the settings text comes from the
-// input in place of the file, laid out as ReadConfigFile lays out what it read; the clock gives
-// one fixed reading; nothing goes to the clipboard. Each input runs twice and both runs must
-// leave the same state.
-#include "app/clock.h"
+// is the program's own RunProgram with its outside world replaced: the settings file is the
+// text, in a block of the size the loader gives a file of that size; the clock gives one fixed
+// reading; the clipboard and standard output are kept in memory. Each input runs twice, and
+// both runs must print the same bytes, end with the same status and leave the same records.
 #include "app/run.h"
-#include "app/usage.h"
-#include "clipboard/clipboard.h"
-#include "common/settings.h"
 #include "config/config_file.h"
 #include "fuzz_checks.h"
-#include "generator/char_table.h"
-#include "generator/password.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
-
-// The program's clock and clipboard are never used here: these definitions replace theirs, and
-// fail if called.
-ClockReading ReadClock() {
-    Require(false, "the real clock is not read");
-    return {};
-}
-
-void PutClipboardText(const char *) {
-    Require(false, "nothing goes to the clipboard");
-}
 
 namespace {
 
-constexpr ClockReading FixedClock = {1767225600, 123}; // 2026-01-01 00:00:00.123 UTC
+using namespace quorvel;
+
+// What the replaced effects are given and what they saw, for one run.
+struct World {
+    const char *text;
+    std::size_t text_size;
+    std::string loaded_for;
+    std::string output;
+    std::string clipboard;
+    int clipboard_calls;
+    int clock_reads;
+};
+World world;
+
+ClockReading FixedClock() {
+    ++world.clock_reads;
+    return {1767225600, 123}; // 2026-01-01 00:00:00.123 UTC
+}
 
 // The settings-file name is derived from any program path within its own block.
 void CheckConfigPath(const char *program_path) {
@@ -51,12 +53,41 @@ void CheckConfigPath(const char *program_path) {
     std::free(path);
 }
 
-void CheckPassword() {
-    const int length = RunSettings.PasswordLength;
-    for (int i = length; i < PasswordBufferSize; ++i) {
-        Require(PasswordBuffer[i] == '\0', "the password buffer is zero after the password");
+// The text in a block of exactly the loader's size, zero after the text, so a read past the
+// block is caught.
+ConfigText LoadFuzzText(const char *program_path) {
+    CheckConfigPath(program_path);
+    world.loaded_for = program_path;
+    const std::int32_t size = ConfigBufferSize(static_cast<std::int64_t>(world.text_size));
+    Require(size > 0, "a fuzz input fits a settings buffer");
+    char *buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(size), 1));
+    Require(buffer != nullptr, "buffer allocated");
+    if (world.text_size > 0) {
+        std::memcpy(buffer, world.text, world.text_size);
     }
+    return {buffer, size, 0};
 }
+
+void KeepClipboard(const char *text) {
+    ++world.clipboard_calls;
+    world.clipboard = text;
+}
+
+void KeepOutput(const char *format, ...) {
+    const int saved_errno = errno;
+    char line[4096];
+    std::va_list arguments;
+    va_start(arguments, format);
+    const int n = std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    Require(n >= 0 && n < static_cast<int>(sizeof line), "a printed line fits 4096 bytes");
+    world.output += line;
+    errno = saved_errno;
+}
+
+void NoFlush() {}
+
+const RunEffects FuzzEffects = {FixedClock, LoadFuzzText, KeepClipboard, KeepOutput, NoFlush};
 
 void CheckCharTable() {
     Require(CharTable[CharTableSize - 1] == 0, "table entry 127 stays 0");
@@ -66,64 +97,51 @@ void CheckCharTable() {
     }
 }
 
-// The text in a block of the size ReadConfigFile gives a file of that size, zero after the text.
-void ParseSettingsText(const char *text, std::size_t size) {
-    const auto buffer_size = static_cast<std::int32_t>((size + 255) & ~std::size_t{31});
-    char *buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(buffer_size), 1));
-    Require(buffer != nullptr, "buffer allocated");
-    if (size > 0) {
-        std::memcpy(buffer, text, size);
-    }
-    ParseConfigText(buffer, buffer_size);
-    std::free(buffer);
-}
+struct Outcome {
+    RunState state;
+    int status;
+    std::string output;
+};
 
-RunState RunOnce(const char *text, std::size_t text_size, int argc, char **argv) {
-    // A fresh process starts with these zero.
-    std::memset(PasswordBuffer, 0, sizeof PasswordBuffer);
-    RandomSeed = 0;
-    AvailableClasses = 0;
+Outcome RunOnce(int argc, char **argv) {
+    world.loaded_for.clear();
+    world.output.clear();
+    world.clipboard.clear();
+    world.clipboard_calls = 0;
+    world.clock_reads = 0;
+    errno = 0;
+    const int status = RunProgram(argc, argv, FuzzEffects);
+    const Outcome outcome{CaptureRunState(errno), status, world.output};
     errno = 0;
 
-    Settings &settings = RunSettings;
-    SetDefaultSettings(argc > 0 ? argv[0] : nullptr);
-    CheckConfigPath(settings.ProgramPath);
-    ParseSettingsText(text, text_size);
-    ReadCommandLine(argc, argv);
-    ClampLength();
-    BuildCharTable(settings.UseStringBuffer, (settings.RunFlags & FlagLayout) != 0);
-
-    CheckSettingsTexts();
+    const Settings &settings = RunSettings;
+    Require(status == 0 || status == 1, "the exit status is 0 or 1");
+    Require(world.loaded_for == (argc > 0 ? argv[0] : ""), "the file is named after argv[0]");
+    CheckSettingsTexts(settings);
     Require(settings.PasswordLength >= 6 && settings.PasswordLength <= 32, "length is 6..32");
     CheckCharTable();
-
-    if ((settings.RunFlags & (FlagShow | FlagBadOption)) != 0) {
-        PrintUsage();
-    } else {
-        if (settings.SeedOption == 0) {
-            settings.SeedOption = ClockSeed(FixedClock, (settings.RunFlags & FlagEasy) != 0);
+    const bool listing = (settings.RunFlags & (FlagShow | FlagBadOption)) != 0;
+    const bool clipboard = !listing && (settings.RunFlags & FlagClipboard) != 0;
+    Require(world.clock_reads <= 1, "the clock is read at most once");
+    Require(world.clipboard_calls == (clipboard ? 1 : 0), "the clipboard only in clipboard mode");
+    if (!listing) {
+        for (int i = settings.PasswordLength; i < PasswordBufferSize; ++i) {
+            Require(PasswordBuffer[i] == '\0', "the password buffer is zero after the password");
         }
-        RandomSeed = static_cast<std::uint32_t>(settings.SeedOption);
-        GeneratePassword();
-        CheckPassword();
+        Require(!clipboard || world.clipboard == PasswordBuffer, "the clipboard gets the password");
+        Require(settings.SeedOption != 0, "a seed is chosen");
     }
-    CheckSettingsTexts();
-    return CaptureRunState(errno);
+    return outcome;
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    // The usage listing is printed like in a real run, but nobody needs to see it.
-    Require(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout to /dev/null");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const auto *text_end = static_cast<const std::uint8_t *>(std::memchr(data, 0, size));
     const std::size_t text_size =
         text_end != nullptr ? static_cast<std::size_t>(text_end - data) : size;
-    const char *text = reinterpret_cast<const char *>(data);
+    world.text = reinterpret_cast<const char *>(data);
+    world.text_size = text_size;
 
     // Each argument in a block of its own, so that reading past its end is caught.
     std::vector<char *> argv;
@@ -141,9 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
 
-    const RunState first = RunOnce(text, text_size, argc, argv.data());
-    const RunState second = RunOnce(text, text_size, argc, argv.data());
-    Require(SameRunState(first, second), "the same arguments give the same run twice");
+    const Outcome first = RunOnce(argc, argv.data());
+    const Outcome second = RunOnce(argc, argv.data());
+    Require(SameRunState(first.state, second.state), "the same input leaves the same records");
+    Require(first.status == second.status, "the same input ends with the same status");
+    Require(first.output == second.output, "the same input prints the same bytes");
 
     for (char *argument : argv) {
         std::free(argument);

@@ -2,7 +2,6 @@
 #include "generator/char_table.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace quorvel {
 
@@ -82,7 +81,8 @@ constexpr ByteClasses ClassOfByte = MakeByteClasses();
 // How many of the first n bytes count: those before the first 0x00 or 0xFF. The library's
 // memchr looks at many bytes per step, which keeps this cheap for the 128-byte table.
 static std::int32_t CountedLength(const char *bytes, std::int32_t n) {
-    for (const int stop : {0x00, 0xFF}) {
+    static constexpr int Stops[] = {0x00, 0xFF};
+    for (const int stop : Stops) {
         if (const void *found = std::memchr(bytes, stop, static_cast<std::size_t>(n))) {
             n = static_cast<std::int32_t>(static_cast<const char *>(found) - bytes);
         }

@@ -14,7 +14,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "test-vectors"))
 import model  # noqa: E402
 
-BANNER = (b"QuorvelLandrix  Ver.3.01\t\n"
+# The version as project() in CMakeLists.txt writes it, the one place it is written.
+with open(os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt"), "rb") as f:
+    VERSION = re.search(rb"\nproject\(QuorvelLandrix VERSION ([0-9.]+)", f.read()).group(1)
+BANNER = (b"QuorvelLandrix  Ver." + VERSION + b"\t\n"
           b"Reproducible passwords: the same seed always gives the same password.\n")
 USAGE = BANNER + b"Usage: {name} -[elmpsuv]\n"
 DEFAULT_USE = model.DEFAULT_USE.encode()

@@ -7,9 +7,9 @@ strings, so under wine this also checks that they reach the Windows program unch
 
 import os
 
+from cases_core import BANNER
+
 VECTORS = os.path.join(os.path.dirname(__file__), "..", "..", "test-vectors", "passwords.tsv")
-BANNER = (b"QuorvelLandrix  Ver.3.01\t\n"
-          b"Reproducible passwords: the same seed always gives the same password.\n")
 HEADER = "seed\tlength\tlayout\tphrase\tuse\tpassword\tpassword_hex"
 
 

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""libquorvel as its users get it: installed, then found by CMake and by pkg-config.
+
+Installs the build into a fresh prefix, component by component, and checks what each holds;
+then builds consumer.c against the development files alone, with find_package (shared and
+static library) and with pkg-config (shared, and --static), using the C compiler alone, and
+runs each build over every published vector. Exits 77 (skip) when pkg-config is missing, after
+the find_package part has passed.
+"""
+
+import argparse
+import glob
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+
+problems = []
+
+
+def run(command, **kwargs):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, **kwargs)
+    if result.returncode != 0:
+        problems.append("%s failed (%d):\n%s" % (shlex.join(command), result.returncode,
+                                                 result.stdout.decode(errors="replace")))
+    return result
+
+
+def installed(prefix):
+    files = set()
+    for root, _, names in os.walk(prefix):
+        for name in names:
+            files.add(os.path.relpath(os.path.join(root, name), prefix))
+    return files
+
+
+def expect_files(component, files, wanted, unwanted):
+    for pattern in wanted:
+        if not any(glob.fnmatch.fnmatch(f, pattern) for f in files):
+            problems.append("component %s lacks %s (has %s)" % (component, pattern, sorted(files)))
+    for f in files:
+        if any(glob.fnmatch.fnmatch(f, pattern) for pattern in unwanted):
+            problems.append("component %s holds %s" % (component, f))
+
+
+def check_consumer(name, program, vectors, env=None):
+    result = run([program, vectors], env=env)
+    if result.returncode == 0:
+        print("ok   %s: %s" % (name, result.stdout.decode().strip()))
+    else:
+        print("FAIL %s" % name)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build", required=True, help="the build to install")
+    parser.add_argument("--source", required=True, help="the consumer project")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--cc", required=True)
+    parser.add_argument("--flags", default="", help="instrumentation the build was made with")
+    parser.add_argument("--vectors", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--shared", action="store_true", help="a shared library was built")
+    args = parser.parse_args()
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    flags = shlex.split(args.flags)
+
+    program_prefix = os.path.join(args.work, "program")
+    run([args.cmake, "--install", args.build, "--prefix", program_prefix, "--component",
+         "program"])
+    expect_files("program", installed(program_prefix), ["bin/quorvel*", "*man1/quorvel.1"],
+                 ["include/*", "*.a", "*.so*", "*.pc", "*.cmake"])
+
+    prefix = os.path.join(args.work, "development")
+    run([args.cmake, "--install", args.build, "--prefix", prefix, "--component", "development"])
+    wanted = ["include/quorvel/quorvel.h", "*/libquorvel.a", "*/cmake/Quorvel/QuorvelConfig.cmake",
+              "*/cmake/Quorvel/QuorvelConfigVersion.cmake", "*/pkgconfig/quorvel.pc"]
+    if args.shared:
+        wanted += ["*/libquorvel.so", "*/libquorvel.so.1"]
+    expect_files("development", installed(prefix), wanted, ["bin/*", "*man*"])
+    if problems:
+        print("\n".join(problems))
+        return 1
+
+    # find_package, in a C project.
+    build = os.path.join(args.work, "consumer-build")
+    run([args.cmake, "-S", args.source, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix,
+         "-DCMAKE_C_COMPILER=" + args.cc, "-DCMAKE_C_FLAGS=" + args.flags,
+         "-DCMAKE_EXE_LINKER_FLAGS=" + args.flags, "-DQUORVEL_EXPECTED_VERSION=" + args.version])
+    run([args.cmake, "--build", build])
+    if problems:
+        print("\n".join(problems))
+        return 1
+    check_consumer("find_package, Quorvel::quorvel_static", os.path.join(build, "consumer_static"),
+                   args.vectors)
+    if args.shared:
+        check_consumer("find_package, Quorvel::quorvel", os.path.join(build, "consumer_shared"),
+                       args.vectors)
+
+    # pkg-config, with the C compiler called by hand.
+    pkg_config = shutil.which("pkg-config")
+    if pkg_config is None:
+        print("\n".join(problems))
+        print("SKIP pkg-config: not installed (scripts/install-deps.sh installs it)")
+        return 1 if problems else 77
+    pc_dir = os.path.dirname(next(f for f in glob.glob(prefix + "/**/quorvel.pc", recursive=True)))
+    env = dict(os.environ, PKG_CONFIG_PATH=pc_dir, PKG_CONFIG_LIBDIR=pc_dir)
+    version = run([pkg_config, "--modversion", "quorvel"], env=env).stdout.decode().strip()
+    if version != args.version:
+        problems.append("pkg-config --modversion quorvel gave %r" % version)
+    source = os.path.join(args.source, "consumer.c")
+    define = ['-DQUORVEL_EXPECTED_VERSION="%s"' % args.version]
+    cflags = shlex.split(run([pkg_config, "--cflags", "quorvel"], env=env).stdout.decode())
+    libs = shlex.split(run([pkg_config, "--libs", "quorvel"], env=env).stdout.decode())
+    static_libs = shlex.split(
+        run([pkg_config, "--static", "--libs", "quorvel"], env=env).stdout.decode())
+    libdir = next(f[2:] for f in libs if f.startswith("-L"))
+
+    if args.shared:
+        shared = os.path.join(args.work, "pkg-config-shared")
+        run([args.cc] + flags + define + cflags + [source, "-o", shared] + libs)
+        if not problems:
+            check_consumer("pkg-config, shared", shared, args.vectors,
+                           env=dict(os.environ, LD_LIBRARY_PATH=libdir))
+    # --static: the archive picked over the shared library, and nothing else asked for. Run
+    # without the library's folder on any search path, so a shared libquorvel could not load.
+    static = os.path.join(args.work, "pkg-config-static")
+    run([args.cc] + flags + define + cflags + [source, "-o", static, "-Wl,-Bstatic"] +
+        static_libs + ["-Wl,-Bdynamic"])
+    if not problems:
+        check_consumer("pkg-config --static", static, args.vectors)
+
+    if problems:
+        print("\n".join(problems))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
