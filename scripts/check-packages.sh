@@ -22,9 +22,12 @@ lists() { # lists FILE LINE: FILE has exactly this line
   grep -qxF -- "$2" "$1"
 }
 
-# The release build and cmake --install.
+# The version as project() writes it, the one place it is written.
+version=$(sed -n 's/^project(QuorvelLandrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+# The release build and cmake --install of the program's component (what the packages hold).
 cmake --workflow --preset deb
-cmake --install build/release --prefix "$work/prefix" >/dev/null
+cmake --install build/release --prefix "$work/prefix" --component program >/dev/null
 (cd "$work/prefix" && find . -type f | sort) >"$work/installed.txt"
 cat "$work/installed.txt"
 check "install: bin/quorvel" lists "$work/installed.txt" ./bin/quorvel
@@ -37,11 +40,16 @@ dpkg-deb --contents "$deb" | tee "$work/deb.txt"
 awk '{ print $6 }' "$work/deb.txt" >"$work/deb-files.txt"
 check "deb: /usr/bin/quorvel" lists "$work/deb-files.txt" ./usr/bin/quorvel
 check "deb: /usr/share/man/man1/quorvel.1" lists "$work/deb-files.txt" ./usr/share/man/man1/quorvel.1
+check "deb: the program alone, no development files" \
+  bash -c '! grep -E "/include/|/lib/|\.pc$" "$1"' _ "$work/deb-files.txt"
 check "deb: package name" test "$(dpkg-deb --field "$deb" Package)" = quorvel
-check "deb: version" test "$(dpkg-deb --field "$deb" Version)" = 3.01
+check "deb: version" test "$(dpkg-deb --field "$deb" Version)" = "$version"
 check "deb: maintainer is an address" \
   bash -c '[[ $(dpkg-deb --field "$1" Maintainer) =~ \<[^@]+@[^@]+\>$ ]]' _ "$deb"
 dpkg-deb -x "$deb" "$work/deb"
+check "deb: the manual page names the version" \
+  bash -c 'zcat -f "$1" | grep -q "^\.TH QUORVEL 1 .*\"QuorvelLandrix $2\""' _ \
+  "$work/deb/usr/share/man/man1/quorvel.1" "$version"
 touch "$work/deb/usr/bin/quorvel.ini"
 check "deb: the program makes the known password" \
   bash -c '[ "$("$1" 12345 | tail -n 1)" = "$(printf "You Passwd\t1P14MzK%%")" ]' _ \

@@ -61,8 +61,8 @@ int quorvel_password(uint32_t seed, int32_t length, const char *phrase, const ch
 uint32_t quorvel_clock_seed(int64_t seconds, int32_t milliseconds, int easy);
 
 /*
- * The version of the generator as the program's banner shows it, "3.01" for example, as a
- * static NUL-terminated string that must not be freed.
+ * The version of the generator as the program's banner shows it (major.minor, the minor part
+ * in two digits), as a static NUL-terminated string that must not be freed.
  */
 const char *quorvel_version(void);
 
