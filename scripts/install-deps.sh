@@ -14,7 +14,11 @@ packages=(
   dpkg-dev lintian devscripts git           # the .deb, its checks, hardening-check; two clones
   clang libclang-rt-14-dev            # the fuzz build: libFuzzer and the sanitizer runtimes
   gcovr                               # the coverage report
+  emscripten node-acorn chromium      # the wasm preset: npm package, page in headless Chromium
 )
+# npm packs and installs the npm package. Debian's nodejs needs Debian's npm beside it; a node
+# from elsewhere (NodeSource, for example) brings its own, and Debian's would conflict with it.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

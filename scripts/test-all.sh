@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build; the
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
-# target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the Windows build with its
+# target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the WebAssembly build with the
+# npm package under Node and the offline page in headless Chromium; the Windows build with its
 # suites under wine; the 64-bit ARM build with its suites under qemu-user; the benchmarks,
 # briefly; the packages: what they hold, the programs' hardening, and that two builds from two
 # clones give the same bytes.
@@ -77,6 +78,7 @@ stage dev cmake --workflow --preset dev
 stage asan cmake --workflow --preset asan
 stage fuzz fuzz
 stage coverage coverage
+stage wasm cmake --workflow --preset wasm
 stage windows windows
 stage aarch64 cmake --workflow --preset aarch64
 stage bench bench
