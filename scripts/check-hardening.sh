@@ -20,23 +20,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 release=${1:-build/release}
 deb_build=${2:-build/deb}
-for tool in readelf nm hardening-check dpkg-deb python3; do
-  command -v "$tool" >/dev/null || { echo "check-hardening.sh: $tool is not installed" >&2; exit 2; }
-done
+. scripts/checks.sh
+require_tools check-hardening.sh readelf nm hardening-check dpkg-deb python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL $what"
-    failed=$((failed + 1))
-  fi
-}
 
 is_pie() { # the ELF type is DYN and the dynamic section says PIE
   readelf -hW "$1" | grep -q 'Type: *DYN' && readelf -dW "$1" | grep -q 'FLAGS_1.*PIE'
@@ -133,5 +120,4 @@ if [ -n "$deb" ]; then
 fi
 objects_checks deb "$deb_build"
 
-echo "hardening: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done hardening

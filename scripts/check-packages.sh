@@ -5,23 +5,10 @@
 # build, which needs the MinGW compiler alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-for tool in lintian dpkg-parsechangelog groff python3; do
-  command -v "$tool" >/dev/null || { echo "check-packages.sh: $tool is not installed" >&2; exit 2; }
-done
+. scripts/checks.sh
+require_tools check-packages.sh lintian dpkg-parsechangelog groff python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL $what"
-    failed=$((failed + 1))
-  fi
-}
 lists() { # lists FILE LINE: FILE has exactly this line
   grep -qxF -- "$2" "$1"
 }
@@ -150,5 +137,4 @@ else
   echo "no windows-zip package preset: the Windows .zip is not built here"
 fi
 
-echo "packages: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done packages
