@@ -125,7 +125,7 @@ CASES = [
          setup=[tools(wl_copy=RECORD, xsel=RECORD)],
          inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
     dict(name="Wayland: wl-copy", args=ARGS, env=BOTH, setup=[ALL_TOOLS],
-         inspect=used("wl-copy", ""), out=STARS, status=0),
+         inspect=used("wl-copy", "--type text/plain"), out=STARS, status=0),
     dict(name="Wayland without wl-copy: the X11 tool", args=ARGS, env=BOTH,
          setup=[tools(xclip=RECORD, xsel=RECORD)],
          inspect=used("xclip", "-selection clipboard"), out=STARS, status=0),
