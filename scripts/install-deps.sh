@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest # the Windows build and its unit tests (from source)
   wine wine64                           # running the Windows build's suites (64-bit only)
   xvfb xclip xsel                       # clipboard mode against a real X server
+  weston wl-clipboard                   # clipboard mode against a real Wayland compositor
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
   clang libclang-rt-14-dev            # the fuzz build: libFuzzer and the sanitizer runtimes
