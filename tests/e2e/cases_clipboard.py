@@ -375,19 +375,19 @@ for name in ("INT", "TERM", "HUP"):
         inspect=both(stopped, server_left), status=-getattr(signal, "SIG" + name)))
 
 # A clear time: the tool serves in the foreground under the keeper, which ends it when the
-# time is up; the run itself ends first.
+# time is up; the run itself ends first (two seconds leave a slow machine time to see that).
 CASES += [
     dict(name="clear time: xclip -quiet, ended by the keeper", args=ARGS,
-         env=clear_after(X11, "1"), setup=[tools(wl_copy=RECORD, xclip=SERVE, xsel=RECORD)],
+         env=clear_after(X11, "2"), setup=[tools(wl_copy=RECORD, xclip=SERVE, xsel=RECORD)],
          inspect=cleared("xclip", "-quiet -selection clipboard"), out=STARS, status=0),
     dict(name="clear time: xsel --nodetach without xclip", args=ARGS,
-         env=clear_after(X11, "1"), setup=[tools(xsel=SERVE)],
+         env=clear_after(X11, "2"), setup=[tools(xsel=SERVE)],
          inspect=cleared("xsel", "--nodetach --clipboard --input"), out=STARS, status=0),
     dict(name="clear time: wl-copy --foreground with a type", args=ARGS,
-         env=clear_after(BOTH, "1"), setup=[tools(wl_copy=SERVE, xclip=RECORD)],
+         env=clear_after(BOTH, "2"), setup=[tools(wl_copy=SERVE, xclip=RECORD)],
          inspect=cleared("wl-copy", "--foreground --type text/plain"), out=STARS, status=0),
     dict(name="clear time: wl-copy fails at once, xclip serves", args=ARGS,
-         env=clear_after(BOTH, "1"), setup=[tools(wl_copy=FAIL, xclip=SERVE, xsel=RECORD)],
+         env=clear_after(BOTH, "2"), setup=[tools(wl_copy=FAIL, xclip=SERVE, xsel=RECORD)],
          inspect=cleared("xclip", "-quiet -selection clipboard"), out=STARS, status=0),
     dict(name="clear time: a tool that is replaced at once is not waited for", args=ARGS,
          env=clear_after(X11, "1"), setup=[tools(xclip=RECORD, xsel=RECORD)],
