@@ -355,29 +355,9 @@ static pid_t HandOver(ToolCommand tool, const char *text) {
     return pid;
 }
 
-// Each tool in turn until one copies; a tool still running when the bounded wait is over is
-// stopped, and no further tool is tried.
-static void CopyWithTools(const Tool *tools, int count, const char *text) {
-    const timespec deadline = Later(Now(), CopyWaitMilliseconds);
-    for (int i = 0; i < count && MillisecondsUntil(deadline) > 0; ++i) {
-        const pid_t pid = HandOver(tools[i].copy, text);
-        if (pid <= 0) {
-            continue;
-        }
-        bool succeeded = false;
-        if (!AwaitTool(pid, deadline, PollMilliseconds, &succeeded)) {
-            KillTool(pid);
-            return;
-        }
-        if (succeeded) {
-            return;
-        }
-    }
-}
-
 // wl-copy keeps the text in /tmp/wl-copy-buffer-XXXXXX/stdin while it serves and removes it
-// when it ends by itself, but not when it is stopped. The keeper removes the file of the copy
-// it stopped: a private directory of this user holding a file with exactly this text.
+// when it ends by itself, but not when it is stopped. So the file of a copy we stopped is
+// removed: a private directory of this user holding a file with exactly this text.
 static bool HoldsText(int file, const char *text) {
     struct stat info;
     const std::size_t length = std::strlen(text);
@@ -436,6 +416,29 @@ static void RemoveWaylandBuffer(const char *text) {
         close(folder);
     }
     closedir(temporary);
+}
+
+// Each tool in turn until one copies; a tool still running when the bounded wait is over is
+// stopped, and no further tool is tried.
+static void CopyWithTools(const Tool *tools, int count, const char *text) {
+    const timespec deadline = Later(Now(), CopyWaitMilliseconds);
+    for (int i = 0; i < count && MillisecondsUntil(deadline) > 0; ++i) {
+        const pid_t pid = HandOver(tools[i].copy, text);
+        if (pid <= 0) {
+            continue;
+        }
+        bool succeeded = false;
+        if (!AwaitTool(pid, deadline, PollMilliseconds, &succeeded)) {
+            KillTool(pid);
+            if (tools[i].leaves_buffer) {
+                RemoveWaylandBuffer(text);
+            }
+            return;
+        }
+        if (succeeded) {
+            return;
+        }
+    }
 }
 
 // Ends a tool that serves the clipboard: asked first (SIGTERM), killed if it will not go.
