@@ -9,6 +9,7 @@ packages=(
   wine wine64                           # running the Windows build's suites (64-bit only)
   g++-aarch64-linux-gnu qemu-user       # the 64-bit ARM build and running its suites
   xvfb xclip xsel                       # clipboard mode against a real X server
+  weston wl-clipboard                   # clipboard mode against a real Wayland compositor
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
   dpkg-dev lintian devscripts git           # the .deb, its checks, hardening-check; two clones

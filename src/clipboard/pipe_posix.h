@@ -1,4 +1,4 @@
-// pipe_posix.h --- writing to a pipe whose reader may already be gone
+// pipe_posix.h --- handing text to a child process: a pipe, and no other descriptor
 #pragma once
 
 #include <cstddef>
@@ -8,3 +8,12 @@
 // write and one it raised is taken off the pending set before the old mask returns. Returns
 // whether every byte was written; errno tells why not.
 bool WriteWithoutSigpipe(int fd, const char *data, std::size_t length);
+
+// Marks every open descriptor from lowest up close-on-exec, so that a program started next
+// inherits none of them; for C libraries whose posix_spawn cannot close them in the child.
+// Leaves errno alone.
+void MarkCloseOnExecFrom(int lowest);
+
+// Closes every descriptor from lowest up (in a child of ours that must hold none of its
+// parent's). Leaves errno alone.
+void CloseDescriptorsFrom(int lowest);

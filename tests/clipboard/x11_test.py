@@ -3,14 +3,21 @@
 with -c, reads the clipboard back with xclip and compares it with the password the same
 settings print without -c.
 
-    x11_test.py --program build/dev/quorvel
+    x11_test.py --program build/dev/quorvel [--with-wl-copy]
 
-Exit status 0 when every check passes, 1 when one fails, 77 (skipped) without Xvfb or xclip.
+Every run gets a PATH of its own holding links to the chosen real tools (and stand-ins), so
+what else the machine has installed takes no part. --with-wl-copy runs the cases that need
+the real wl-copy beside xclip: a Wayland display that is gone, with a working X server.
+
+Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when Xvfb, xclip, xsel
+or, with --with-wl-copy, wl-copy is not installed.
 """
 
 import argparse
 import os
 import re
+import stat
+import statistics
 import shutil
 import subprocess
 import sys
@@ -46,30 +53,59 @@ class Display:
         self.server.wait()
 
 
-def x_env(display, **extra):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+def tool_path(work, name, real=(), stand_ins=None):
+    """A PATH directory holding links to the named real tools and the given stand-in scripts,
+    and nothing else."""
+    folder = os.path.join(work, name)
+    os.mkdir(folder)
+    for tool in real:
+        os.symlink(shutil.which(tool), os.path.join(folder, tool))
+    for tool, body in (stand_ins or {}).items():
+        path = os.path.join(folder, tool)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nPATH=/usr/bin:/bin\n" + body)
+        os.chmod(path, stat.S_IRWXU)
+    return folder
+
+
+def x_env(display, path, **extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QUORVEL_CLIP_TIME")}
     env["DISPLAY"] = display.name
+    env["PATH"] = path
     env.update(extra)
     return env
 
 
-def run(program, args, env):
-    # stdout is a pipe: a tool server that held it open would keep this from returning.
-    done = subprocess.run([program] + [str(a) for a in args], stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
-                          timeout=TIMEOUT)
+def run(program, args, env, shell=None):
+    """The run's stdout and exit status. stdout is a pipe: a tool server that held it open
+    would keep this from returning. A shell command line (with the program as "$0") runs the
+    program the way it gives instead."""
+    command = [program] + [str(a) for a in args]
+    if shell:
+        command = ["/bin/sh", "-c", shell] + command
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
     return done.stdout, done.returncode
 
 
+def timed_run(program, args, env):
+    start = time.monotonic()
+    run(program, args, env)
+    return time.monotonic() - start
+
+
 def set_clipboard(display, text):
-    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text, env=x_env(display),
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT,
-                   check=True)
+    subprocess.run([shutil.which("xclip"), "-i", "-selection", "clipboard"], input=text,
+                   env=x_env(display, "/usr/bin:/bin"), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
 
 
 def get_clipboard(display):
-    done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=x_env(display),
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    """The clipboard's text; empty when no program serves it."""
+    done = subprocess.run([shutil.which("xclip"), "-o", "-selection", "clipboard"],
+                          env=x_env(display, "/usr/bin:/bin"), stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=TIMEOUT)
     return done.stdout
 
 
@@ -84,27 +120,83 @@ def changed_clipboard(display):
     return text
 
 
+def emptied_clipboard(display, seconds):
+    """The clipboard once it is empty, waiting at most the given time."""
+    deadline = time.monotonic() + seconds
+    text = get_clipboard(display)
+    while text and time.monotonic() < deadline:
+        time.sleep(0.05)
+        text = get_clipboard(display)
+    return text
+
+
 def password_line(out):
     found = re.search(rb"You Passwd\t(\S*)\n", out)
     return found[1] if found else None
 
 
-def check_copy(program, display, name, args, env):
-    """The run with -c puts exactly the password on the clipboard and shows asterisks."""
+def copy_run(program, display, args, env, shell=None):
+    """Runs the program with and without -c; returns the problems, the password and the
+    clipboard right after the run."""
     plain, plain_status = run(program, args, env)
     password = password_line(plain)
     set_clipboard(display, BEFORE)
-    out, status = run(program, ["-c"] + args, env)
-    copied = changed_clipboard(display)
     problems = []
+    try:
+        out, status = run(program, ["-c"] + args, env, shell)
+    except subprocess.TimeoutExpired:
+        out, status = b"", -1
+        problems.append("the run did not return within %d s" % TIMEOUT)
+    copied = changed_clipboard(display)
     if password is None:
         problems.append("no password line in %r" % plain)
-    elif out != plain.replace(password, b"*" * len(password)):
+    elif shell is None and out != plain.replace(password, b"*" * len(password)):
         problems.append("-c printed %r, expected %r with asterisks" % (out, plain))
-    if copied != password:
-        problems.append("clipboard holds %r, expected %r" % (copied, password))
     if (status, plain_status) != (0, 0):
         problems.append("exit status %d with -c, %d without" % (status, plain_status))
+    return problems, password, copied
+
+
+def check_copy(program, display, name, args, env, shell=None):
+    """The run with -c puts exactly the password on the clipboard and shows asterisks."""
+    problems, password, copied = copy_run(program, display, args, env, shell)
+    if copied != password:
+        problems.append("clipboard holds %r, expected %r" % (copied, password))
+    return name, problems
+
+
+def check_cleared(program, display, name, args, env):
+    """With a clear time of one second the password is on the clipboard after the run and is
+    gone again soon after."""
+    problems, password, copied = copy_run(program, display, args, env)
+    if copied != password:
+        problems.append("clipboard holds %r, expected %r" % (copied, password))
+    left = emptied_clipboard(display, 10)
+    if left:
+        problems.append("clipboard still holds %r" % left)
+    return name, problems
+
+
+def check_replaced(program, display, name, args, env):
+    """Something copied before the clear time is up stays on the clipboard."""
+    problems, password, copied = copy_run(program, display, args, env)
+    if copied != password:
+        problems.append("clipboard holds %r, expected %r" % (copied, password))
+    set_clipboard(display, b"copied meanwhile")
+    time.sleep(2.5)  # past the clear time of one second
+    left = get_clipboard(display)
+    if left != b"copied meanwhile":
+        problems.append("clipboard holds %r, expected the later copy" % left)
+    return name, problems
+
+
+def check_kept(program, display, name, args, env):
+    """Without a valid clear time the password stays."""
+    problems, password, copied = copy_run(program, display, args, env)
+    time.sleep(2.5)  # past what a clear time of one second would allow
+    left = get_clipboard(display)
+    if left != password:
+        problems.append("clipboard holds %r, expected %r to stay" % (left, password))
     return name, problems
 
 
@@ -122,11 +214,26 @@ def check_untouched(program, display, name, args, env):
     return name, problems
 
 
+def figure(program, display, name, args, env, runs=9):
+    """How long a run takes (the median of a few): a figure to read, not a check."""
+    times = [timed_run(program, args, env) for _ in range(runs)]
+    time.sleep(1.5)  # let a keeper of a clear time finish before the next case
+    print("figure: %s: %.1f ms (median of %d)" % (name, statistics.median(times) * 1000, runs))
+
+
+# out=$( { quorvel -c >/dev/null; } 3>&1 ): ends only when nothing holds descriptor 3, so a
+# server that inherited it would hold the capture up until the hang detector stops it.
+CAPTURE_FD3 = 'out=$( { "$0" "$@" >/dev/null; } 3>&1 ); printf "%s" "$out"'
+FAILING_WL_COPY = {"wl-copy": "cat >/dev/null\nexit 1\n"}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--with-wl-copy", action="store_true")
     options = parser.parse_args()
-    for tool in ("Xvfb", "xclip", "xsel"):
+    needed = ["Xvfb", "xclip", "xsel"] + (["wl-copy"] if options.with_wl_copy else [])
+    for tool in needed:
         if shutil.which(tool) is None:
             print("SKIP: %s is not installed" % tool)
             return 77
@@ -135,24 +242,59 @@ def main():
         # A copy beside an empty settings file: no errno=2 from a missing one.
         program = shutil.copy2(options.program, os.path.join(work, "quorvel"))
         open(os.path.join(work, "quorvel.ini"), "wb").close()
-        # A PATH with xsel but no xclip.
-        xsel_only = os.path.join(work, "xsel-only")
-        os.mkdir(xsel_only)
-        os.symlink(shutil.which("xsel"), os.path.join(xsel_only, "xsel"))
+        x11 = tool_path(work, "x11", ["xclip", "xsel"])
+        xsel_only = tool_path(work, "xsel-only", ["xsel"])
+        failing_wl_copy = tool_path(work, "failing-wl-copy", ["xclip", "xsel"], FAILING_WL_COPY)
+        stale = "wayland-quorvel-none"
+        clear = "QUORVEL_CLIP_TIME"
 
-        results = [
-            check_copy(program, display, "xclip: the password", [12345], x_env(display)),
-            check_copy(program, display, "xclip: 32 characters, verbose",
-                       ["-v", "-s", 32, "-p", "phrase", 777], x_env(display)),
-            check_copy(program, display, "xsel when there is no xclip", ["-s", 20, 4242],
-                       x_env(display, PATH=xsel_only)),
-            check_copy(program, display, "Wayland session without wl-copy: X11 (XWayland)",
-                       [99], x_env(display, WAYLAND_DISPLAY="wayland-quorvel-none")),
-            check_untouched(program, display, "-c -x touches no clipboard", ["-c", "-x"],
-                            x_env(display)),
-            check_untouched(program, display, "-c -m touches no clipboard", ["-c", "-m"],
-                            x_env(display)),
-        ]
+        if options.with_wl_copy:
+            real = tool_path(work, "real", ["wl-copy", "xclip", "xsel"])
+            results = [
+                check_copy(program, display, "wl-copy installed, Wayland display gone: xclip",
+                           [99], x_env(display, real, WAYLAND_DISPLAY=stale)),
+                check_cleared(program, display,
+                              "clear time, wl-copy installed, Wayland display gone: xclip",
+                              [98], x_env(display, real, WAYLAND_DISPLAY=stale, **{clear: "1"})),
+            ]
+            figure(program, display, "-c, the real wl-copy failing first, then xclip", ["-c", 5],
+                   x_env(display, real, WAYLAND_DISPLAY=stale))
+        else:
+            results = [
+                check_copy(program, display, "xclip: the password", [12345], x_env(display, x11)),
+                check_copy(program, display, "xclip: 32 characters, verbose",
+                           ["-v", "-s", 32, "-p", "phrase", 777], x_env(display, x11)),
+                check_copy(program, display, "xsel when there is no xclip", ["-s", 20, 4242],
+                           x_env(display, xsel_only)),
+                check_copy(program, display, "Wayland session without wl-copy: X11 (XWayland)",
+                           [99], x_env(display, x11, WAYLAND_DISPLAY=stale)),
+                check_copy(program, display, "a wl-copy that fails: xclip", [97],
+                           x_env(display, failing_wl_copy, WAYLAND_DISPLAY=stale)),
+                check_copy(program, display, "capturing through descriptor 3 returns", [96],
+                           x_env(display, x11), shell=CAPTURE_FD3),
+                check_cleared(program, display, "clear time 1: xclip, then empty", [95],
+                              x_env(display, x11, **{clear: "1"})),
+                check_cleared(program, display, "clear time 1: xsel, then empty", [94],
+                              x_env(display, xsel_only, **{clear: "1"})),
+                check_cleared(program, display, "clear time 1: a failing wl-copy, xclip", [93],
+                              x_env(display, failing_wl_copy, WAYLAND_DISPLAY=stale,
+                                    **{clear: "1"})),
+                check_replaced(program, display, "clear time 1: a later copy stays", [92],
+                               x_env(display, x11, **{clear: "1"})),
+                check_kept(program, display, "no clear time: the password stays", [91],
+                           x_env(display, x11)),
+                check_kept(program, display, "clear time 0: the password stays", [90],
+                           x_env(display, x11, **{clear: "0"})),
+                check_kept(program, display, "clear time abc: the password stays", [89],
+                           x_env(display, x11, **{clear: "abc"})),
+                check_untouched(program, display, "-c -x touches no clipboard", ["-c", "-x"],
+                                x_env(display, x11)),
+                check_untouched(program, display, "-c -m touches no clipboard", ["-c", "-m"],
+                                x_env(display, x11)),
+            ]
+            figure(program, display, "-c with xclip", ["-c", 5], x_env(display, x11))
+            figure(program, display, "-c with xclip, clear time 1", ["-c", 5],
+                   x_env(display, x11, **{clear: "1"}))
 
     failed = 0
     for name, problems in results:

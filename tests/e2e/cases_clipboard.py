@@ -1,13 +1,21 @@
 """End-to-end cases for clipboard mode with stand-in clipboard tools.
 
-The tools here are shell scripts put on a PATH of their own ({work}/bin): they record how they
-were started and what they read, or misbehave. A row's "env" sets the variables the choice of
-tool depends on (None removes one); its "inspect" looks at what the tools left in the run's
-directory. The real tools are exercised under Xvfb by tests/clipboard/x11_test.py.
+The tools here are shell scripts put on a PATH of their own ({work}/bin), so the tools the
+machine happens to have never take part: they record how they were started and what they
+read, or misbehave. A row's "env" sets the variables the choice of tool depends on (None
+removes one); its "inspect" looks at what the tools left in the run's directory. The real
+tools are exercised under Xvfb and weston by tests/clipboard/.
+
+Every process a row stops is one whose id a stand-in recorded, checked to be greater than 0
+and to be running in the row's own directory.
 """
 
 import os
+import resource
+import signal
 import stat
+import sys
+import time
 
 from cases_core import BANNER, DEFAULT_USE, model
 
@@ -18,22 +26,30 @@ ARGS = ["-c", "-s", LENGTH, SEED]
 STARS = BANNER + b"You Passwd\t" + b"*" * LENGTH + b"\n"
 NATIVE = "stand-in tools are POSIX shell scripts"
 
-# Each stand-in finds the system's commands itself: PATH holds only the stand-ins. A recording
-# stand-in writes its arguments only after the end of its input, so a tool that never sees the
-# end of the text (the pipe's write end leaking into it) counts as not called.
-PROLOGUE = "#!/bin/sh\nPATH=/usr/bin:/bin\n"
+# Each stand-in finds the system's commands itself: PATH holds only the stand-ins. It works in
+# the run's directory even when started by the keeper, which leaves every directory. A
+# recording stand-in writes its arguments only after the end of its input, so a tool that
+# never sees the end of the text (the pipe's write end leaking into it) counts as not called.
+PROLOGUE = "#!/bin/sh\nPATH=/usr/bin:/bin\ncd '{work}' || exit 9\n"
 RECORD = 'cat > {name}.text\nprintf "%s\\n" "$*" > {name}.args\n'
+# A tool in the foreground: records, then serves until it is ended (SIGTERM), and says so.
+SERVE = (RECORD + "echo $$ > {name}.pid\n"
+         'trap "echo ended > {name}.ended; exit 0" TERM\n'
+         "while :; do sleep 0.05; done\n")
+FAIL = "cat > /dev/null\nexit 1\n"
 
 
 def tools(**scripts):
-    """A setup that writes the named stand-ins (body {name} = the tool name) into {work}/bin."""
+    """A setup that writes the named stand-ins (body {name} = the tool name, {work} = the
+    run's directory) into {work}/bin."""
 
     def setup(work, build):
         os.makedirs(os.path.join(work, "bin"), exist_ok=True)
         for name, body in scripts.items():
-            path = os.path.join(work, "bin", name.replace("_", "-"))
+            tool = name.replace("_", "-")
+            path = os.path.join(work, "bin", tool)
             with open(path, "w") as f:
-                f.write(PROLOGUE + body.format(name=name.replace("_", "-")))
+                f.write((PROLOGUE + body).replace("{name}", tool).replace("{work}", work))
             os.chmod(path, stat.S_IRWXU)
 
     return setup
@@ -45,6 +61,39 @@ def read(work, name):
         return None
     with open(path, "rb") as f:
         return f.read()
+
+
+def recorded_pid(work, name):
+    """The process id a stand-in wrote, or None when it wrote none (it never ran)."""
+    try:
+        pid = int(read(work, name) or b"")
+    except ValueError:
+        return None
+    return pid if pid > 0 else None
+
+
+def running_here(pid, work):
+    """Whether the process runs (not a zombie) in the run's directory: one of ours."""
+    try:
+        return os.readlink("/proc/%d/cwd" % pid) == os.path.realpath(work)
+    except OSError:
+        return False
+
+
+def stop_if_ours(pid, work):
+    if pid is not None and pid > 0 and running_here(pid, work):
+        os.kill(pid, signal.SIGKILL)
+
+
+def gone(pid, work, seconds=5.0):
+    """Waits (at most the given time) until the process has ended; kills it if not."""
+    deadline = time.monotonic() + seconds
+    while running_here(pid, work):
+        if time.monotonic() > deadline:
+            stop_if_ours(pid, work)
+            return False
+        time.sleep(0.02)
+    return True
 
 
 def used(tool, args):
@@ -63,25 +112,42 @@ def used(tool, args):
     return inspect
 
 
-# Records the descriptors open in the tool beyond its standard input, output and error.
-OPEN_FDS = """exec python3 -c '
-import os, sys
+def both(*inspects):
+    def inspect(work):
+        return "; ".join(filter(None, (check(work) for check in inspects))) or None
+
+    return inspect
+
+
+# Lists the descriptors open in the tool beyond its standard input, output and error, then,
+# started as a foreground tool, serves until it is ended.
+OPEN_FDS = """echo $$ > fds.pid
+exec python3 -c '
+import os, signal, sys
 sys.stdin.buffer.read()
+listed = [int(n) for n in os.listdir("/proc/self/fd")]
 leaked = []
-for fd in range(3, 1024):
+for fd in listed:
     try:
         os.fstat(fd)
-        leaked.append(fd)
+        if fd > 2:
+            leaked.append(fd)
     except OSError:
-        pass
+        pass  # the descriptor listdir used
 open("fds", "w").write(repr(leaked))
-'
+if "-quiet" in sys.argv:
+    signal.pause()
+' "$@"
 """
 
 
 def no_fds(work):
     leaked = read(work, "fds")
-    return None if leaked == b"[]" else "the tool holds descriptors %s" % leaked
+    problem = None if leaked == b"[]" else "the tool holds descriptors %s" % leaked
+    pid = recorded_pid(work, "fds.pid")
+    if pid is not None and not gone(pid, work):
+        problem = "; ".join(filter(None, [problem, "the tool %d was not ended" % pid]))
+    return problem
 
 
 def unused(work):
@@ -90,32 +156,120 @@ def unused(work):
 
 
 def stopped(work):
-    """The hanging stand-in's process is gone (killed and reaped, not left behind)."""
-    pid = int(read(work, "pid") or b"0")
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return None
-    os.kill(pid, 9)
-    return "the hanging tool %d was left running" % pid
+    """The hanging stand-in ran and its process is gone (stopped, not left behind)."""
+    pid = recorded_pid(work, "pid")
+    if pid is None:
+        return "the hanging tool never ran"
+    if not gone(pid, work):
+        return "the hanging tool %d was left running" % pid
+    return None
+
+
+def server_left(work):
+    """The server a tool left behind still runs (it is not ours to stop); stops it now."""
+    pid = recorded_pid(work, "server")
+    if pid is None:
+        return "the tool left no server"
+    if not running_here(pid, work):
+        return "the server %d the tool left was stopped" % pid
+    stop_if_ours(pid, work)
+    return None
 
 
 def server_stopped(work):
     """Stops the stand-in's selection server once the run is over."""
-    pid = int(read(work, "server") or b"0")
-    if pid:
-        try:
-            os.kill(pid, 9)
-        except ProcessLookupError:
-            pass
+    stop_if_ours(recorded_pid(work, "server"), work)
     return used("xclip", "-selection clipboard")(work)
 
 
+def cleared(tool, args):
+    """The tool served in the foreground, was still serving when the run ended, and was then
+    ended by the keeper."""
+
+    def inspect(work):
+        problem = used(tool, args)(work)
+        if read(work, tool + ".ended") is not None:
+            problem = "the run ended only after the clear"
+        pid = recorded_pid(work, tool + ".pid")
+        if pid is None:
+            return problem or "%s recorded no process" % tool
+        if not gone(pid, work, 15):
+            return "%s was never ended" % tool
+        if read(work, tool + ".ended") is None:
+            problem = problem or "%s ended without being asked to" % tool
+        return problem
+
+    return inspect
+
+
+def wrapped(script_lines):
+    """A setup that puts a Python wrapper in the program's place: it runs the given lines,
+    then the program itself under its usual argv[0], so the settings file is still found."""
+
+    def setup(work, build):
+        program = os.path.join(work, build.file_name)
+        os.rename(program, program + ".bin")
+        with open(program, "w") as f:
+            f.write("#!%s\nimport os, resource, signal, sys\n" % sys.executable)
+            f.write("".join(line + "\n" for line in script_lines))
+            f.write("os.execv(%r, [sys.argv[0]] + sys.argv[1:])\n" % (program + ".bin"))
+        os.chmod(program, stat.S_IRWXU)
+
+    return setup
+
+
+def high_descriptor():
+    """A descriptor number above the usual select() limit, within what the run may open."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if hard == resource.RLIM_INFINITY or hard > 4096:
+        return 4095
+    return hard - 1
+
+
+HIGH_FD = high_descriptor()
+# Descriptors 3, 9 and a high one open in the program, as a shell or a caller may leave them.
+EXTRA_FDS = wrapped([
+    "soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)",
+    "resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, %d), hard))" % (HIGH_FD + 1),
+    'null = os.open("/dev/null", os.O_RDONLY)',
+    "for fd in (3, 9, %d):" % HIGH_FD,
+    "    os.dup2(null, fd)",
+    "    os.set_inheritable(fd, True)",
+])
+# out=$( { quorvel -c >/dev/null; } 3>&1 ): the capture ends only when no process holds
+# descriptor 3 any more. A tool or server that kept it would hold the run up for a minute.
+CAPTURE_FD3 = wrapped([
+    "read_end, write_end = os.pipe()",
+    "if os.fork() == 0:",
+    "    os.dup2(write_end, 3)",
+    "    os.dup2(os.open(os.devnull, os.O_WRONLY), 1)",
+    "    os.execv(sys.argv[0] + '.bin', [sys.argv[0]] + sys.argv[1:])",
+    "os.close(write_end)",
+    "while os.read(read_end, 4096):",
+    "    pass",
+    "sys.exit(os.waitstatus_to_exitcode(os.wait()[1]))",
+])
+IGNORE_SIGHUP = wrapped(["signal.signal(signal.SIGHUP, signal.SIG_IGN)"])
+
+# A tool that leaves a server (in the program's process group, as a forking tool's is), asks
+# for the signal to end the program while it is still running, and then hangs. The parent it
+# signals is the program under test, checked by name.
+SIGNAL_AND_HANG = ("echo $$ > pid\n"
+                   "sleep 60 < /dev/null > /dev/null 2>&1 &\necho $! > server\n"
+                   '[ "$(cat /proc/$PPID/comm)" = quorvel ] && kill -{signal} $PPID\n'
+                   "exec sleep 60\n")
+
 ALL_TOOLS = tools(wl_copy=RECORD, xclip=RECORD, xsel=RECORD)
-X11 = {"PATH": "{work}/bin", "DISPLAY": ":7", "WAYLAND_DISPLAY": None}
-WAYLAND = {"PATH": "{work}/bin", "DISPLAY": None, "WAYLAND_DISPLAY": "wayland-7"}
-BOTH = {"PATH": "{work}/bin", "DISPLAY": ":7", "WAYLAND_DISPLAY": "wayland-7"}
-NEITHER = {"PATH": "{work}/bin", "DISPLAY": None, "WAYLAND_DISPLAY": None}
+CLEAR = "QUORVEL_CLIP_TIME"
+X11 = {"PATH": "{work}/bin", "DISPLAY": ":7", "WAYLAND_DISPLAY": None, CLEAR: None}
+WAYLAND = {"PATH": "{work}/bin", "DISPLAY": None, "WAYLAND_DISPLAY": "wayland-7", CLEAR: None}
+BOTH = {"PATH": "{work}/bin", "DISPLAY": ":7", "WAYLAND_DISPLAY": "wayland-7", CLEAR: None}
+NEITHER = {"PATH": "{work}/bin", "DISPLAY": None, "WAYLAND_DISPLAY": None, CLEAR: None}
+
+
+def clear_after(env, seconds):
+    return dict(env, **{CLEAR: seconds})
+
 
 CASES = [
     # Which tool, how it is started and what it reads
@@ -124,17 +278,47 @@ CASES = [
     dict(name="X11 without xclip: xsel", args=ARGS, env=X11,
          setup=[tools(wl_copy=RECORD, xsel=RECORD)],
          inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
-    dict(name="Wayland: wl-copy", args=ARGS, env=BOTH, setup=[ALL_TOOLS],
-         inspect=used("wl-copy", ""), out=STARS, status=0),
+    dict(name="Wayland: wl-copy with a type, so that it guesses none", args=ARGS, env=BOTH,
+         setup=[ALL_TOOLS], inspect=used("wl-copy", "--type text/plain"), out=STARS, status=0),
     dict(name="Wayland without wl-copy: the X11 tool", args=ARGS, env=BOTH,
          setup=[tools(xclip=RECORD, xsel=RECORD)],
          inspect=used("xclip", "-selection clipboard"), out=STARS, status=0),
     dict(name="Wayland only, no wl-copy: no X11 tool", args=ARGS, env=WAYLAND,
          setup=[tools(xclip=RECORD, xsel=RECORD)], inspect=unused, out=STARS, status=0),
-    dict(name="the tool gets no descriptor beyond its standard ones", args=ARGS, env=X11,
-         setup=[tools(xclip=OPEN_FDS)], inspect=no_fds, out=STARS, status=0),
     dict(name="no display: no tool", args=ARGS, env=NEITHER, setup=[ALL_TOOLS], inspect=unused,
          out=STARS, status=0),
+
+    # A tool that fails hands on to the next, each with the whole text on a fresh pipe
+    dict(name="wl-copy fails (a stale Wayland display): xclip", args=ARGS, env=BOTH,
+         setup=[tools(wl_copy=FAIL, xclip=RECORD, xsel=RECORD)],
+         inspect=used("xclip", "-selection clipboard"), out=STARS, status=0),
+    dict(name="xclip fails after reading everything: xsel gets it all", args=ARGS, env=X11,
+         setup=[tools(xclip="cat > xclip.text\nexit 1\n", xsel=RECORD)],
+         inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
+    dict(name="xclip killed by a signal: xsel", args=ARGS, env=X11,
+         setup=[tools(xclip="kill -9 $$\n", xsel=RECORD)],
+         inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
+    dict(name="wl-copy fails, no xclip: xsel", args=ARGS, env=BOTH,
+         setup=[tools(wl_copy=FAIL, xsel=RECORD)],
+         inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
+    dict(name="every tool fails", args=ARGS, env=BOTH,
+         setup=[tools(wl_copy=FAIL, xclip=FAIL, xsel=FAIL)], inspect=unused, out=STARS,
+         status=0),
+    dict(name="one bounded wait for the whole copy: a hanging tool ends it", args=ARGS,
+         env=BOTH, setup=[tools(wl_copy="echo $$ > pid\nexec sleep 60\n", xclip=RECORD)],
+         inspect=both(stopped, unused), out=STARS, status=0),
+
+    # The tool gets the pipe, /dev/null and nothing else of ours
+    dict(name="the tool gets no descriptor beyond its standard ones", args=ARGS, env=X11,
+         setup=[tools(xclip=OPEN_FDS)], inspect=no_fds, out=STARS, status=0),
+    dict(name="descriptors 3, 9 and %d of the caller do not reach the tool" % HIGH_FD,
+         args=ARGS, env=X11, setup=[tools(xclip=OPEN_FDS), EXTRA_FDS], inspect=no_fds,
+         out=STARS, status=0),
+    dict(name="capturing through descriptor 3 returns while the tool's server runs",
+         args=ARGS, env=X11,
+         setup=[tools(xclip=RECORD + "sleep 60 < /dev/null &\necho $! > server\n"),
+                CAPTURE_FD3],
+         inspect=server_stopped, out=b"", status=0),
 
     # A missing, failing or slow tool changes nothing the run shows
     dict(name="no tool on PATH", args=ARGS, env=BOTH, setup=[tools()], out=STARS, status=0),
@@ -149,9 +333,17 @@ CASES = [
     dict(name="an earlier error number survives the clipboard",
          args=["-c", "-s", 2147483648, SEED], env=X11, setup=[tools(xclip="exit 1\n")],
          out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", status=1),
+    dict(name="an earlier error number survives the keeper",
+         args=["-c", "-s", 2147483648, SEED], env=clear_after(X11, "1"),
+         setup=[tools(xclip=FAIL, xsel=FAIL)],
+         out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", status=1),
     dict(name="closed standard output: the tool still gets the password", args=ARGS, env=X11,
          setup=[ALL_TOOLS], stdout="closed", inspect=used("xclip", "-selection clipboard"),
          status=1),
+    dict(name="an ignored SIGHUP stays ignored: the hanging tool is stopped at the end of the "
+         "wait", args=ARGS, env=X11, setup=[tools(xclip=SIGNAL_AND_HANG.replace(
+             "{signal}", "HUP")), IGNORE_SIGHUP], inspect=both(stopped, server_left),
+         out=STARS, status=0),
 
     # The settings file's UseClipboard switches clipboard mode like -c
     dict(name="UseClipboard in the settings file", args=["-s", LENGTH, SEED], env=X11,
@@ -169,7 +361,88 @@ CASES = [
     dict(name="-c -c: no clipboard mode", args=["-c", "-c", "-s", LENGTH, SEED], env=BOTH,
          setup=[ALL_TOOLS], inspect=unused, out=BANNER + b"You Passwd\t" + PASSWORD + b"\n",
          status=0),
+    dict(name="a clear time without clipboard mode starts nothing", args=["-s", LENGTH, SEED],
+         env=clear_after(BOTH, "1"), setup=[ALL_TOOLS], inspect=unused,
+         out=BANNER + b"You Passwd\t" + PASSWORD + b"\n", status=0),
 ]
+
+# SIGINT, SIGTERM or SIGHUP during the wait: the unfinished tool is stopped, the server it
+# left is not, and the program ends by the signal.
+for name in ("INT", "TERM", "HUP"):
+    CASES.append(dict(
+        name="SIG%s during the wait stops the tool, not its server, and ends the run" % name,
+        args=ARGS, env=X11, setup=[tools(xclip=SIGNAL_AND_HANG.replace("{signal}", name))],
+        inspect=both(stopped, server_left), status=-getattr(signal, "SIG" + name)))
+
+# A clear time: the tool serves in the foreground under the keeper, which ends it when the
+# time is up; the run itself ends first (two seconds leave a slow machine time to see that).
+CASES += [
+    dict(name="clear time: xclip -quiet, ended by the keeper", args=ARGS,
+         env=clear_after(X11, "2"), setup=[tools(wl_copy=RECORD, xclip=SERVE, xsel=RECORD)],
+         inspect=cleared("xclip", "-quiet -selection clipboard"), out=STARS, status=0),
+    dict(name="clear time: xsel --nodetach without xclip", args=ARGS,
+         env=clear_after(X11, "2"), setup=[tools(xsel=SERVE)],
+         inspect=cleared("xsel", "--nodetach --clipboard --input"), out=STARS, status=0),
+    dict(name="clear time: wl-copy --foreground with a type", args=ARGS,
+         env=clear_after(BOTH, "2"), setup=[tools(wl_copy=SERVE, xclip=RECORD)],
+         inspect=cleared("wl-copy", "--foreground --type text/plain"), out=STARS, status=0),
+    dict(name="clear time: wl-copy fails at once, xclip serves", args=ARGS,
+         env=clear_after(BOTH, "2"), setup=[tools(wl_copy=FAIL, xclip=SERVE, xsel=RECORD)],
+         inspect=cleared("xclip", "-quiet -selection clipboard"), out=STARS, status=0),
+    dict(name="clear time: a tool that is replaced at once is not waited for", args=ARGS,
+         env=clear_after(X11, "1"), setup=[tools(xclip=RECORD, xsel=RECORD)],
+         inspect=used("xclip", "-quiet -selection clipboard"), out=STARS, status=0),
+    dict(name="clear time: every tool fails", args=ARGS, env=clear_after(BOTH, "1"),
+         setup=[tools(wl_copy=FAIL, xclip=FAIL, xsel=FAIL)], inspect=unused, out=STARS,
+         status=0),
+    dict(name="clear time: the keeper's tool gets no descriptor of the caller's", args=ARGS,
+         env=clear_after(X11, "1"), setup=[tools(xclip=OPEN_FDS), EXTRA_FDS], inspect=no_fds,
+         out=STARS, status=0),
+    dict(name="clear time: capturing through descriptor 3 returns before the clear",
+         args=ARGS, env=clear_after(X11, "3"), setup=[tools(xclip=SERVE), CAPTURE_FD3],
+         inspect=cleared("xclip", "-quiet -selection clipboard"), out=b"", status=0),
+]
+
+# The keeper as the tool sees it: its parent in a session of its own, holding only /dev/null
+# as its standard streams once the copy is settled, in no directory of ours.
+KEEPER_VIEW = """echo $$ > view.pid
+exec python3 -c '
+import os, signal, sys, time
+sys.stdin.buffer.read()
+time.sleep(0.5)
+keeper = os.getppid()
+fds = sorted(os.listdir("/proc/%d/fd" % keeper), key=int)
+view = [os.getsid(keeper) != int(sys.argv[1]),
+        [os.readlink("/proc/%d/fd/%s" % (keeper, fd)) for fd in fds],
+        os.readlink("/proc/%d/cwd" % keeper)]
+open("view", "w").write(repr(view))
+signal.pause()
+' {session}
+"""
+
+
+def keeper_view(work):
+    pid = recorded_pid(work, "view.pid")
+    if pid is None or not gone(pid, work, 15):
+        return "the tool was never ended"
+    expected = repr([True, ["/dev/null"] * 3, "/"]).encode()
+    if read(work, "view") != expected:
+        return "the keeper: %r, expected %r" % (read(work, "view"), expected)
+    return None
+
+
+CASES.append(dict(
+    name="clear time: the keeper is detached, in its own session, holding nothing of ours",
+    args=ARGS, env=clear_after(X11, "1"),
+    setup=[tools(xclip=KEEPER_VIEW.replace("{session}", str(os.getsid(0))))],
+    inspect=keeper_view, out=STARS, status=0))
+
+# Values that ask for no clear time (or one out of range) keep the password: the tool copies
+# and returns as without the variable.
+for value in ("", "0", "abc", "3601", " 1", "+1", "1s", "0x10"):
+    CASES.append(dict(name="QUORVEL_CLIP_TIME=%r: no clear" % value, args=ARGS,
+                      env=clear_after(X11, value), setup=[ALL_TOOLS],
+                      inspect=used("xclip", "-selection clipboard"), out=STARS, status=0))
 
 for case in CASES:
     case["native_only"] = NATIVE

@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Clipboard mode against a real Wayland compositor: weston nested in Xvfb (weston's headless
+backend offers no seat, so wl-copy could not copy there), the real wl-copy, and wl-paste to
+read the clipboard back.
+
+    wayland_test.py --program build/dev/quorvel
+
+Every run gets a PATH of its own holding a link to wl-copy and, where a case needs them,
+stand-ins, and no DISPLAY, so only wl-copy can take the text. Everything the test starts is
+stopped by the process id it recorded.
+
+Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when Xvfb, weston,
+wl-copy or wl-paste is not installed.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from x11_test import Display, password_line, tool_path
+
+TIMEOUT = 15  # a hang detector only
+# Texts of this run's own (parallel runs of the suite share /tmp), and seeds for them.
+BEFORE = b"clipboard before the run %d" % os.getpid()
+MEANWHILE = b"copied meanwhile %d" % os.getpid()
+SEED = 1000 + os.getpid() % 1000000
+CLEAR = "QUORVEL_CLIP_TIME"
+# Helpers wl-copy runs to guess a type when it is given none. (It also runs cat, whatever the
+# type, to move its input into its temporary file: that one is let through.)
+MIME_HELPERS = ("xdg-mime", "mimetype", "file")
+PASS_ON_CAT = {"cat": 'touch "$(dirname "$0")/cat.ran"\nexec /bin/cat "$@"\n'}
+
+
+class Weston:
+    """weston on a socket of its own, with a private runtime directory (mode 0700)."""
+
+    def __init__(self, display, work):
+        self.display = display
+        self.runtime = os.path.join(work, "runtime")
+        self.socket = "quorvel-%d" % os.getpid()
+
+    def __enter__(self):
+        os.mkdir(self.runtime, 0o700)
+        env = dict(os.environ, DISPLAY=self.display.name, XDG_RUNTIME_DIR=self.runtime)
+        env.pop("WAYLAND_DISPLAY", None)
+        self.server = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--socket=" + self.socket, "--idle-time=0"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + TIMEOUT
+        while not os.path.exists(os.path.join(self.runtime, self.socket)):
+            if self.server.poll() is not None or time.monotonic() > deadline:
+                self.__exit__()
+                raise RuntimeError("weston did not start")
+            time.sleep(0.05)
+        return self
+
+    def __exit__(self, *_):
+        # wl-copy servers end when their compositor goes.
+        if self.server.pid > 0:
+            self.server.kill()
+        self.server.wait()
+
+    def env(self, path, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", CLEAR)}
+        env.update(PATH=path, WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=self.runtime)
+        env.update(extra)
+        return env
+
+
+def run(program, args, env):
+    done = subprocess.run([program] + [str(a) for a in args], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                          timeout=TIMEOUT)
+    return done.stdout, done.returncode
+
+
+def paste(weston, *options):
+    done = subprocess.run([shutil.which("wl-paste")] + list(options),
+                          env=weston.env("/usr/bin:/bin"), stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=TIMEOUT)
+    return done.stdout if done.returncode == 0 else b""
+
+
+def served_by_wl_copy(weston):
+    """Whether a wl-copy serves the clipboard. wl-copy offers text under several names;
+    weston, which keeps a copy of each selection and offers it again once the program that
+    served it has gone, offers one."""
+    return b"UTF8_STRING" in paste(weston, "--list-types").split()
+
+
+class Copied:
+    """Text that a wl-copy of the test's own serves, in the foreground, until the block ends."""
+
+    def __init__(self, weston, text):
+        self.weston, self.text = weston, text
+
+    def __enter__(self):
+        self.copy = subprocess.Popen([shutil.which("wl-copy"), "--foreground", "--type",
+                                      "text/plain"], env=self.weston.env("/usr/bin:/bin"),
+                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.copy.stdin.write(self.text)
+        self.copy.stdin.close()
+        deadline = time.monotonic() + 3
+        while paste(self.weston, "-n") != self.text and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return self
+
+    def __exit__(self, *_):
+        if self.copy.pid > 0 and self.copy.poll() is None:
+            self.copy.terminate()
+        self.copy.wait()
+
+
+def changed_clipboard(weston):
+    """The clipboard once it no longer holds BEFORE (the server may need a moment)."""
+    deadline = time.monotonic() + 3
+    text = paste(weston, "-n")
+    while text == BEFORE and time.monotonic() < deadline:
+        time.sleep(0.02)
+        text = paste(weston, "-n")
+    return text
+
+
+def buffers_holding(text):
+    """wl-copy's temporary files (/tmp/wl-copy-buffer-*/stdin) that hold the text."""
+    found = []
+    for name in os.listdir("/tmp"):
+        path = os.path.join("/tmp", name, "stdin")
+        if name.startswith("wl-copy-buffer-") and os.path.isfile(path):
+            try:
+                with open(path, "rb") as f:
+                    if f.read() == text:
+                        found.append(path)
+            except OSError:
+                pass
+    return found
+
+
+COPIED = []
+
+
+def copy_run(program, weston, args, env):
+    """Runs with and without -c over BEFORE on the clipboard; returns the problems, the
+    password and the clipboard right after the run."""
+    plain, plain_status = run(program, args, env)
+    password = password_line(plain)
+    COPIED.append(password)
+    problems = []
+    with Copied(weston, BEFORE):
+        out, status = run(program, ["-c"] + args, env)
+        copied = changed_clipboard(weston)
+    if password is None:
+        problems.append("no password line in %r" % plain)
+    elif out != plain.replace(password, b"*" * len(password)):
+        problems.append("-c printed %r, expected %r with asterisks" % (out, plain))
+    if (status, plain_status) != (0, 0):
+        problems.append("exit status %d with -c, %d without" % (status, plain_status))
+    if copied != password:
+        problems.append("clipboard holds %r, expected %r" % (copied, password))
+    return problems, password
+
+
+def check_copy(program, weston, name, args, env):
+    """Exactly the password, without a line feed, and as many asterisks on the screen."""
+    problems, _ = copy_run(program, weston, args, env)
+    return name, problems
+
+
+def check_no_helper(program, weston, name, args, env, path):
+    """wl-copy is told the type, so it starts no helper to guess one on the password."""
+    problems, _ = copy_run(program, weston, args, env)
+    ran = sorted(n for n in os.listdir(path) if n.endswith(".ran") and n != "cat.ran")
+    if ran:
+        problems.append("helpers ran on the password: %s" % ", ".join(ran))
+    return name, problems
+
+
+def check_cleared(program, weston, name, args, env):
+    """With a clear time of one second, the wl-copy serving the password is ended soon after
+    the run, and the temporary file it kept is gone. (weston itself keeps a copy of every
+    selection and offers it again then: a clipboard manager of its own.)"""
+    problems, password = copy_run(program, weston, args, env)
+    if not served_by_wl_copy(weston):
+        problems.append("no wl-copy serves the password after the run")
+    deadline = time.monotonic() + 10
+    while served_by_wl_copy(weston) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if served_by_wl_copy(weston):
+        problems.append("wl-copy still serves the clipboard")
+    time.sleep(0.5)  # the keeper removes the file once wl-copy has gone
+    if password and buffers_holding(password):
+        problems.append("left behind: %s" % buffers_holding(password))
+    return name, problems
+
+
+def check_replaced(program, weston, name, args, env):
+    """Something copied before the clear time is up stays on the clipboard."""
+    problems, _ = copy_run(program, weston, args, env)
+    with Copied(weston, MEANWHILE):
+        time.sleep(2.5)  # past the clear time of one second
+        left = paste(weston, "-n")
+    if left != MEANWHILE:
+        problems.append("clipboard holds %r, expected the later copy" % left)
+    return name, problems
+
+
+def check_kept(program, weston, name, args, env):
+    """Without a valid clear time the password stays, served by wl-copy."""
+    problems, password = copy_run(program, weston, args, env)
+    time.sleep(2.5)  # past what a clear time of one second would allow
+    if paste(weston, "-n") != password or not served_by_wl_copy(weston):
+        problems.append("the password did not stay with wl-copy")
+    return name, problems
+
+
+def figure(program, name, args, env, runs=9):
+    """How long a run takes (the median of a few): a figure to read, not a check."""
+    COPIED.append(password_line(run(program, [a for a in args if a != "-c"], env)[0]))
+    times = []
+    for _ in range(runs):
+        start = time.monotonic()
+        run(program, args, env)
+        times.append(time.monotonic() - start)
+    time.sleep(1.5)  # let a keeper of a clear time finish before the next case
+    print("figure: %s: %.1f ms (median of %d)" % (name, statistics.median(times) * 1000, runs))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    options = parser.parse_args()
+    for tool in ("Xvfb", "weston", "wl-copy", "wl-paste"):
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            return 77
+
+    with tempfile.TemporaryDirectory(prefix="quorvel-wayland-") as work, \
+            Display() as display, Weston(display, work) as weston:
+        program = shutil.copy2(options.program, os.path.join(work, "quorvel"))
+        open(os.path.join(work, "quorvel.ini"), "wb").close()
+        wayland = tool_path(work, "wayland", ["wl-copy", "cat"])
+        # Stand-ins for the helpers wl-copy would start to guess a type; each notes that it ran.
+        helpers = os.path.join(work, "helpers")
+        stand_ins = {name: "touch '%s/%s.ran'\n" % (helpers, name) for name in MIME_HELPERS}
+        tool_path(work, "helpers", ["wl-copy"], dict(stand_ins, **PASS_ON_CAT))
+
+        results = [
+            check_copy(program, weston, "wl-copy: the password", [SEED + 12345],
+                       weston.env(wayland)),
+            check_copy(program, weston, "wl-copy: 32 characters, verbose",
+                       ["-v", "-s", 32, "-p", "phrase", SEED], weston.env(wayland)),
+            check_no_helper(program, weston, "wl-copy runs no helper to guess a type",
+                            [SEED + 4242], weston.env(helpers), helpers),
+            check_cleared(program, weston, "clear time 1: wl-copy ended, its file gone",
+                          [SEED + 95], weston.env(wayland, **{CLEAR: "1"})),
+            check_replaced(program, weston, "clear time 1: a later copy stays", [SEED + 92],
+                           weston.env(wayland, **{CLEAR: "1"})),
+            check_kept(program, weston, "no clear time: the password stays", [SEED + 91],
+                       weston.env(wayland)),
+            check_kept(program, weston, "clear time 0: the password stays", [SEED + 90],
+                       weston.env(wayland, **{CLEAR: "0"})),
+            check_kept(program, weston, "clear time abc: the password stays", [SEED + 89],
+                       weston.env(wayland, **{CLEAR: "abc"})),
+        ]
+        figure(program, "-c with wl-copy", ["-c", SEED + 5], weston.env(wayland))
+        figure(program, "-c with wl-copy, clear time 1", ["-c", SEED + 5],
+               weston.env(wayland, **{CLEAR: "1"}))
+
+    # The wl-copy servers ended with weston, and left their temporary files behind.
+    time.sleep(0.3)
+    for text in [BEFORE, MEANWHILE] + [text for text in COPIED if text]:
+        for path in buffers_holding(text):
+            os.unlink(path)
+            os.rmdir(os.path.dirname(path))
+
+    failed = 0
+    for name, problems in results:
+        if problems:
+            failed += 1
+            print("FAIL %s: %s" % (name, "; ".join(problems)))
+        else:
+            print("ok   %s" % name)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
