@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check-link.sh --- what the program costs before main: no shared C++ runtime, no static
 # initialisers of its own
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* floor.c --- the least a process can do: start, print what `quorvel 12345` prints, end */
 #include <stdio.h>
 

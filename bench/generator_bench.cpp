@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // generator_bench.cpp --- how many passwords per second GeneratePassword makes on one core
 //
 // Each row sets the settings once, then draws passwords from consecutive seeds, as a user

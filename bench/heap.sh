@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # heap.sh --- the heap allocations a run of quorvel makes, and who makes them
 #
 # The program is linked static, so memcheck cannot swap in its own malloc; instead callgrind

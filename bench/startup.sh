@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # startup.sh --- whole-process time of `quorvel 12345` beside the floor and pwgen
 #
 # The floor is a static C program that prints the same bytes as `quorvel 12345` and ends: the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Renders the manual page as plain text with Windows line ends, for the Windows package:
 #   cmake -DGROFF=groff -DCOL=col -DMANUAL=quorvel.1 -DOUTPUT=quorvel.txt -P ManualText.cmake
 # groff's old-style overstrikes (-P -c) are what col -b removes; -x keeps blanks as blanks.

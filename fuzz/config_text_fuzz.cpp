@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // config_text_fuzz.cpp --- arbitrary bytes as a settings file, through the parser
 //
 // The input is the file's contents. It is laid out in memory the way ReadConfigFile lays out a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_checks.h --- the invariants every fuzz target checks after a run
 #pragma once
 

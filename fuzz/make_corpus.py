@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora of the fuzz targets from the end-to-end tables.
 
 Every settings file a row gives as bytes seeds config_text_fuzz; every row's settings text

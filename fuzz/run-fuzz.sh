@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the fuzz targets of a fuzz build for a bounded time or number of executions, each from
 # its corpus (seeded from the end-to-end tables and kept between runs), and fails when one of
 # them finds a crash, a hang, a sanitizer report or a broken invariant.

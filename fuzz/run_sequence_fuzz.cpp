@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // run_sequence_fuzz.cpp --- arbitrary settings texts and argument vectors through the real run
 //
 // The input is a settings text and the argument vector, separated by zero bytes: the text

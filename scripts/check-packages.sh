@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the packages and checks what they hold: cmake --install of the release build, the .deb
 # (cpack -G DEB from the deb build: the program linked dynamically, as Debian builds it) and,
 # where the windows-zip preset exists, the Windows .zip (cpack -G ZIP from the windows-package

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, from Debian's packages, what building and testing QuorvelLandrix needs beyond a
 # stock machine. Run as root (or with sudo).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build; the
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
 # target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the WebAssembly build with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes passwords.tsv, the published test vectors, from the model of the generator.
 
     python3 test-vectors/make_vectors.py > test-vectors/passwords.tsv

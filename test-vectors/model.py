@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """An independent model of the password generator, written from its rules alone.
 
 It exists to cross-check the C++ generator: both must produce the same password for every

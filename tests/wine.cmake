@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Running the Windows build's tests on Linux under wine.
 #
 # Every wine start goes through build/<preset>/wine-env, which points wine at a private prefix

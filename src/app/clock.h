@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clock.h --- the real-time clock, the one reading a clock seed needs
 #pragma once
 

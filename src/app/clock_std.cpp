@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clock_std.cpp --- the real-time clock through the C library (POSIX systems)
 #include "app/clock.h"
 

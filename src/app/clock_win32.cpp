@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clock_win32.cpp --- the real-time clock from the Windows system time
 #include "app/clock.h"
 

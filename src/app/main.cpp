@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main.cpp --- entry point of the password generator
 #include "app/clock.h"
 #include "app/output.h"

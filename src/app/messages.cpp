@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // messages.cpp --- the texts of the option list and the settings listing
 #include "app/messages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // messages.h --- the texts of the option list and the settings listing, one table per language
 #pragma once
 

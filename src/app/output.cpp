@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // output.cpp --- formatted standard output that leaves the error number alone
 #include "app/output.h"
 

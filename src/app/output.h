@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // output.h --- formatted standard output that leaves the error number alone
 #pragma once
 

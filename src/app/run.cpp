@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // run.cpp --- the run sequence: settings, seed, password, output, exit status
 #include "app/run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // run.h --- the run sequence: settings, seed, password, output, exit status
 #pragma once
 

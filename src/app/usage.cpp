@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // usage.cpp --- the usage line, the option list and the settings listing
 #include "app/usage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // usage.h --- the usage line, the option list and the settings listing
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clear_time.cpp --- how long a copied password may stay on the clipboard
 #include "clipboard/clear_time.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clear_time.h --- how long a copied password may stay on the clipboard
 #pragma once
 

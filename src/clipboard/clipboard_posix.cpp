@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipboard_posix.cpp --- the clipboard through the desktop's own clipboard tool
 //
 // The C library has no clipboard, so the text goes to the tool the desktop already has:

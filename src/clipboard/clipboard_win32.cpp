@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipboard_win32.cpp --- the clipboard through the Windows clipboard services
 #include "clipboard/clipboard.h"
 

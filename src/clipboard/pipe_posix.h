@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pipe_posix.h --- handing text to a child process: a pipe, and no other descriptor
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // number.cpp --- strtol with a 32-bit result on every platform
 #include "common/number.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // number.h --- the one numeric conversion used for seeds and lengths
 #pragma once
 

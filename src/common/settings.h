@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // settings.h --- the settings record of a run and its flag bits
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text.cpp --- byte-string helpers shared by the command line and the settings file
 #include "common/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // config_file.cpp --- standing settings from the file beside the program
 //
 // The parser keeps the rules users' existing files rely on, odd ones included: keys match as

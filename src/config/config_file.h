@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // config_file.h --- standing settings from the file beside the program
 #pragma once
 

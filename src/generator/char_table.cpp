@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // char_table.cpp --- builds the allowed-character table from the use-string
 #include "generator/char_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // char_table.h --- the allowed-character table and the seven character classes
 #pragma once
 

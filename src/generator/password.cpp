@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // password.cpp --- draws the password from a linear congruential sequence
 //
 // Every detail of the arithmetic is part of the interface: users reproduce a password by giving

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // password.h --- the seeded sequence and the password it draws
 #pragma once
 

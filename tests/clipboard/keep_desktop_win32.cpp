@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // keep_desktop_win32.cpp --- keeps wine's desktop up while the Windows build's tests run
 //
 // Without a display, wine gives the clipboard a desktop window that it makes anew, waiting

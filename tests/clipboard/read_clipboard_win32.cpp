@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // read_clipboard_win32.cpp --- prints the clipboard's CF_TEXT and checks the secret markers
 //
 // Writes the text exactly as the clipboard holds it (no line feed added) to standard output.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Clipboard mode of the Windows build under wine, without any display: wine keeps its own
 clipboard in its wineserver, so one server is kept alive (wineserver -p) across the runs of
 quorvel.exe -c and of the test programs beside it:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Clipboard mode against a real X server: starts Xvfb on a free display, runs the program
 with -c, reads the clipboard back with xclip and compares it with the password the same
 settings print without -c.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that the manual page lists exactly the options the program accepts.
 
 The accepted options are found by running the program: for each letter a..z, an option the

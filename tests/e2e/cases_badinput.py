@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """End-to-end cases for bad input: settings files that are no text file or no text at all,
 and command-line values far longer than their buffers. Each row gives the behaviour the
 program defines and must finish within the runner's timeout.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """End-to-end cases for clipboard mode with stand-in clipboard tools.
 
 The tools here are shell scripts put on a PATH of their own ({work}/bin), so the tools the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """End-to-end cases for the settings file beside the program: small byte fixtures, and the
 command line overriding and toggling what the file set. Rows as in cases_core.py; "ini" holds
 the settings file's bytes (None: no file), "ini_name" another file name, "program_file" the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """End-to-end cases for the command line, the output lines and the exit status.
 
 Each row: name, args, and what to expect: "out" (exact bytes; {name} stands for the program

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """End-to-end cases from the published test vectors (test-vectors/passwords.tsv).
 
 Each row runs the program as a user would check a vector: seed -s length -p phrase -u use

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the built program as a process for each row of a case table and compares the exact
 standard output bytes and exit status.
 

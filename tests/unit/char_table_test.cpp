@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning a use-string into the allowed-character table and the classes it covers.
 #include "generator/char_table.h"
 

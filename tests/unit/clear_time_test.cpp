@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clear time read from QUORVEL_CLIP_TIME: strict decimal 1..3600, anything else keeps.
 #include "clipboard/clear_time.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing the password to a clipboard tool: a pipe whose reader may have quit, and no other
 // descriptor passed on.
 #include "clipboard/pipe_posix.h"

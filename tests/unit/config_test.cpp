@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Naming and parsing the settings file. The fixtures keep the rules existing files rely on,
 // odd ones included.
 #include "config/config_file.h"

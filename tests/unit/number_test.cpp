@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 32-bit strtol rule, whatever the width of long on this platform.
 #include "common/number.h"
 

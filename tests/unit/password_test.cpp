@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seeded sequence and the passwords it draws. The expected passwords were cross-checked
 // against a separate model of the generator (test-vectors/model.py).
 #include "generator/char_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // row_name.h --- names table rows of parameterised tests after their "name" field
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, the length clamp, the clock seed, the program name, the reading of the
 // settings and the run sequence with its effects replaced.
 #include "app/read_settings.h"

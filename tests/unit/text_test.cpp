@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying settings text and finding bytes in it.
 #include "common/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The published test vectors (test-vectors/passwords.tsv): every row must come out of this
 // build's libquorvel byte for byte, through its C interface. Under wine this checks the
 // Windows build in one process.
