@@ -19,8 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program linked static (the unit tests too), so qemu needs no ARM dynamic loader or
-# library path.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# library path. Static-pie, as the hardened program itself is linked: Debian's compilers make
+# position-independent code by default, and a plain -static beside the program's -static-pie
+# would bring in crtbeginT.o, which is not, and the program would crash at its first step.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static-pie)
 
 # The unit tests run through the emulator; the end-to-end runner gets it as its prefix, with
 # the option that sets argv[0] (qemu otherwise passes the program's full path).
