@@ -47,6 +47,7 @@ if(QUORVEL_DPKG_BUILDFLAGS)
 endif()
 
 function(quorvel_link_static target)
+  set_property(TARGET ${target} PROPERTY QUORVEL_LINKED_STATIC ON)
   if(QUORVEL_HARDENING)
     target_link_options(${target} PRIVATE -static-pie)
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
@@ -54,6 +55,14 @@ function(quorvel_link_static target)
     target_link_options(${target} PRIVATE -static)
   endif()
 endfunction()
+
+# A toolchain whose programs must run without a dynamic loader (QUORVEL_LINK_PROGRAMS_STATIC,
+# set by cmake/aarch64-linux-gnu.cmake for qemu-user) links every other program -static too.
+if(QUORVEL_LINK_PROGRAMS_STATIC)
+  set(is_program "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>")
+  set(linked_static "$<BOOL:$<TARGET_PROPERTY:QUORVEL_LINKED_STATIC>>")
+  add_link_options("$<$<AND:${is_program},$<NOT:${linked_static}>>:-static>")
+endif()
 
 if(QUORVEL_HARDENING)
   set(compile_flags -fstack-protector-strong)

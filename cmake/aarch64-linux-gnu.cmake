@@ -19,8 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program linked static (the unit tests too), so qemu needs no ARM dynamic loader or
-# library path.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# library path. Not through the linker flags of every program: quorvel itself is linked
+# static-pie, and -static beside -static-pie gives a program that crashes before main (see
+# cmake/Hardening.cmake, which applies this).
+set(QUORVEL_LINK_PROGRAMS_STATIC ON)
 
 # The unit tests run through the emulator; the end-to-end runner gets it as its prefix, with
 # the option that sets argv[0] (qemu otherwise passes the program's full path).
