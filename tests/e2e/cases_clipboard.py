@@ -9,10 +9,16 @@ tools are exercised under Xvfb and weston by tests/clipboard/.
 
 Every process a row stops is one whose id a stand-in recorded, checked to be greater than 0
 and to be running in the row's own directory.
+
+Every row applies to a Linux build under qemu-user as well. There a tool that is not on PATH
+counts as started (the emulated start fails only in the child, which exits 127, where a native
+start fails at once), and the program hands on from a tool that exits non-zero just as from one
+that cannot be started: the rows with a missing tool show the same.
 """
 
 import os
 import resource
+import shutil
 import signal
 import stat
 import sys
@@ -25,7 +31,7 @@ LENGTH = 12
 PASSWORD = model.generate(SEED, LENGTH, b"", DEFAULT_USE, False).encode()
 ARGS = ["-c", "-s", LENGTH, SEED]
 STARS = BANNER + b"You Passwd\t" + b"*" * LENGTH + b"\n"
-NATIVE = "stand-in tools are POSIX shell scripts"
+LINUX = "the stand-in tools are POSIX shell scripts"
 
 # Each stand-in finds the system's commands itself: PATH holds only the stand-ins. It works in
 # the run's directory even when started by the keeper, which leaves every directory. A
@@ -177,6 +183,15 @@ def server_left(work):
     return None
 
 
+def signalled(signal_name):
+    def inspect(work):
+        if read(work, "signal.sent") != signal_name.encode() + b"\n":
+            return "the tool sent no SIG%s" % signal_name
+        return None
+
+    return inspect
+
+
 def server_stopped(work):
     """Stops the stand-in's selection server once the run is over."""
     stop_if_ours(recorded_pid(work, "server"), work)
@@ -205,17 +220,27 @@ def cleared(tool, args):
 
 def wrapped(script_lines):
     """A setup that puts a Python wrapper in the program's place: it runs the given lines,
-    then the program itself under its usual argv[0], so the settings file is still found."""
+    then the program itself under its usual argv[0], so the settings file is still found.
+    The wrapper is a host program: the row starts it directly (host_wrapper), and its
+    start_program, which the lines may call too, starts an emulated build through the
+    emulator."""
 
     def setup(work, build):
         program = os.path.join(work, build.file_name)
         os.rename(program, program + ".bin")
+        # None in the command stands for the wrapper's argv[0].
+        executable, command = build.program_command(program + ".bin", None, [])
+        executable = shutil.which(executable) or executable  # the row's PATH has no emulator
         with open(program, "w") as f:
             f.write("#!%s\nimport os, resource, signal, sys\n" % sys.executable)
+            f.write("def start_program():\n"
+                    "    command = [sys.argv[0] if a is None else a for a in %r]\n"
+                    "    os.execv(%r, command + sys.argv[1:])\n" % (command, executable))
             f.write("".join(line + "\n" for line in script_lines))
-            f.write("os.execv(%r, [sys.argv[0]] + sys.argv[1:])\n" % (program + ".bin"))
+            f.write("start_program()\n")
         os.chmod(program, stat.S_IRWXU)
 
+    setup.host_wrapper = True
     return setup
 
 
@@ -244,7 +269,7 @@ CAPTURE_FD3 = wrapped([
     "if os.fork() == 0:",
     "    os.dup2(write_end, 3)",
     "    os.dup2(os.open(os.devnull, os.O_WRONLY), 1)",
-    "    os.execv(sys.argv[0] + '.bin', [sys.argv[0]] + sys.argv[1:])",
+    "    start_program()",
     "os.close(write_end)",
     "while os.read(read_end, 4096):",
     "    pass",
@@ -254,10 +279,14 @@ IGNORE_SIGHUP = wrapped(["signal.signal(signal.SIGHUP, signal.SIG_IGN)"])
 
 # A tool that leaves a server (in the program's process group, as a forking tool's is), asks
 # for the signal to end the program while it is still running, and then hangs. The parent it
-# signals is the program under test, checked by name.
+# signals is the program under test: the process that runs in the row's own directory (under
+# an emulator, the emulator's process, which passes the signal on to the program). It notes
+# the signal before sending it (the program stops the tool at once), so that a row never
+# passes without one.
 SIGNAL_AND_HANG = ("echo $$ > pid\n"
                    "sleep 60 < /dev/null > /dev/null 2>&1 &\necho $! > server\n"
-                   '[ "$(cat /proc/$PPID/comm)" = quorvel ] && kill -{signal} $PPID\n'
+                   'if [ "$(readlink /proc/$PPID/cwd)" = "$(pwd -P)" ]; then\n'
+                   "  echo {signal} > signal.sent\n  kill -{signal} $PPID\nfi\n"
                    "exec sleep 60\n")
 
 ALL_TOOLS = tools(wl_copy=RECORD, xclip=RECORD, xsel=RECORD)
@@ -343,7 +372,8 @@ CASES = [
          status=1),
     dict(name="an ignored SIGHUP stays ignored: the hanging tool is stopped at the end of the "
          "wait", args=ARGS, env=X11, setup=[tools(xclip=SIGNAL_AND_HANG.replace(
-             "{signal}", "HUP")), IGNORE_SIGHUP], inspect=both(stopped, server_left),
+             "{signal}", "HUP")), IGNORE_SIGHUP],
+         inspect=both(signalled("HUP"), stopped, server_left),
          out=STARS, status=0),
 
     # The settings file's UseClipboard switches clipboard mode like -c
@@ -373,7 +403,8 @@ for name in ("INT", "TERM", "HUP"):
     CASES.append(dict(
         name="SIG%s during the wait stops the tool, not its server, and ends the run" % name,
         args=ARGS, env=X11, setup=[tools(xclip=SIGNAL_AND_HANG.replace("{signal}", name))],
-        inspect=both(stopped, server_left), status=-getattr(signal, "SIG" + name)))
+        inspect=both(signalled(name), stopped, server_left),
+        status=-getattr(signal, "SIG" + name)))
 
 # A clear time: the tool serves in the foreground under the keeper, which ends it when the
 # time is up; the run itself ends first (two seconds leave a slow machine time to see that).
@@ -446,4 +477,6 @@ for value in ("", "0", "abc", "3601", " 1", "+1", "1s", "0x10"):
                       inspect=used("xclip", "-selection clipboard"), out=STARS, status=0))
 
 for case in CASES:
-    case["native_only"] = NATIVE
+    case["linux_only"] = LINUX
+    case["host_wrapper"] = any(getattr(setup, "host_wrapper", False)
+                               for setup in case.get("setup", []))

@@ -17,6 +17,9 @@ where argv[0] can be chosen. The runner reports such rows as not applicable, wit
 
 A row may also prepare the directory ("setup"), change the environment ("env"; None removes a
 variable, {work} stands for the directory) and look at the directory after the run ("inspect").
+A row whose setup puts a host script in the program's place ("host_wrapper") has that script
+started directly, never through the prefix: the script starts the build itself, the prefix
+included, with the command Build.program_command gives.
 
     runner.py --program build/dev/quorvel cases_core.py [more tables...]
     runner.py --program build/windows/quorvel.exe --prefix wine --crlf cases_core.py
@@ -86,6 +89,16 @@ class Build:
                 self.prefix[0])
         return None
 
+    def program_command(self, program, argv0, args):
+        """The file to execute and the argument list that start the program under test."""
+        if self.argv0_option:
+            command = self.prefix + [self.argv0_option, argv0, program] + args
+        elif self.prefix:
+            command = self.prefix + [program] + args
+        else:
+            return program, [argv0] + args
+        return command[0], command
+
     def settings_name(self):
         stem = self.file_name[:-4] if self.file_name.lower().endswith(".exe") else self.file_name
         return stem + ".ini"
@@ -136,12 +149,12 @@ def run_case(case, build):
             return "could not prepare the run: %s" % error
         args = [str(a) for a in case.get("args", [])]
         argv0 = case.get("argv0", "quorvel")
-        if build.argv0_option:
-            command, executable = build.prefix + [build.argv0_option, argv0, program] + args, None
-        elif build.prefix:
-            command, executable = build.prefix + [program] + args, None
-        else:
+        if case.get("host_wrapper"):
             command, executable = [argv0] + args, program
+        else:
+            executable, command = build.program_command(program, argv0, args)
+            if build.prefix:
+                executable = None  # the prefix is found on PATH as before
         if case.get("unprivileged"):
             command, executable = unprivileged(command, executable, work)
         mode = case.get("stdout", "pipe")
