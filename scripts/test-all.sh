@@ -91,7 +91,7 @@ echo
 echo "Stages:"
 failed=0
 for i in "${!stage_names[@]}"; do
-  printf '  %-10s %-7s %5ss\n' "${stage_names[$i]}" "${stage_results[$i]}" "${stage_seconds[$i]}"
+  printf '  %-13s %-7s %5ss\n' "${stage_names[$i]}" "${stage_results[$i]}" "${stage_seconds[$i]}"
   [ "${stage_results[$i]}" = passed ] || failed=1
 done
 exit $failed
