@@ -12,6 +12,14 @@
 // MAX_PATH; such a line goes to the console as bytes, as a file would get it.
 constexpr std::size_t ConsoleLineSize = 2048;
 
+// A C runtime may set the stream's error flag without an error number (the Windows one can, on
+// a short write); lost output must still end the run with status 1.
+static void ReportLostOutput() {
+    if (errno == 0) {
+        errno = EIO;
+    }
+}
+
 static bool PrintBytes(const char *format, std::va_list arguments) {
     const int written = std::vprintf(format, arguments);
     // The Windows C runtime writes a character device such as the console unbuffered, and its
@@ -41,6 +49,8 @@ void Print(const char *format, ...) {
     va_end(arguments);
     if (printed) {
         errno = saved_errno;
+    } else {
+        ReportLostOutput();
     }
 }
 
@@ -48,5 +58,7 @@ void FlushOutput() {
     const int saved_errno = errno;
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
         errno = saved_errno;
+    } else {
+        ReportLostOutput();
     }
 }

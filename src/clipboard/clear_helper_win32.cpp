@@ -26,7 +26,7 @@ static const wchar_t HelperMarkerWide[] = L"\x1F"
 constexpr DWORD PathRoom = 32768;
 constexpr DWORD CommandRoom = PathRoom + 64;
 
-// A sequence number written by StartClearHelper: 1 to 10 decimal digits, at most 2^32 - 1.
+// A sequence number written by StartClearHelper: 1 to 10 decimal digits, 1 to 2^32 - 1.
 static bool ReadSequence(const char *text, DWORD &sequence) {
     unsigned long long value = 0;
     std::size_t digits = 0;
@@ -36,7 +36,8 @@ static bool ReadSequence(const char *text, DWORD &sequence) {
         }
         value = value * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (digits == 0 || value > 0xFFFFFFFFull) {
+    // 0 is what GetClipboardSequenceNumber gives when it cannot tell, so never a copy of ours.
+    if (digits == 0 || value == 0 || value > 0xFFFFFFFFull) {
         return false;
     }
     sequence = static_cast<DWORD>(value);
@@ -44,7 +45,9 @@ static bool ReadSequence(const char *text, DWORD &sequence) {
 }
 
 bool RunClearHelper(int argc, char **argv) {
-    if (argc != 4 || std::strcmp(argv[1], HelperMarker) != 0) {
+    // The helper is started detached, without a console; a run typed at a console (where the
+    // marker's control byte can be typed too) is an ordinary run.
+    if (argc != 4 || std::strcmp(argv[1], HelperMarker) != 0 || GetConsoleWindow() != nullptr) {
         return false;
     }
     DWORD sequence = 0;

@@ -65,7 +65,8 @@ static void PutZeroFormat(const char *name) {
     }
 }
 
-// Fills the open clipboard with the text; on failure the previous contents stay (false).
+// Fills the open clipboard with the text (true). When no block can be had the previous contents
+// stay; when the clipboard refuses the block it is left empty (false either way).
 static bool PlaceText(const char *text) {
     HGLOBAL block = CopyToGlobal(GMEM_MOVEABLE | GMEM_DDESHARE, text, std::strlen(text) + 1);
     if (block == nullptr) {
