@@ -17,8 +17,7 @@ import sys
 
 TAG = "SPDX-License-Identifier: MIT"
 CHECKED_ENDINGS = (".c", ".cpp", ".h", ".py", ".sh", ".cmake", ".in", ".js", ".mjs", ".css",
-                   ".html", ".map", ".1", "CMakeLists.txt",
-                   ".ci/run")
+                   ".html", ".map", ".1", "CMakeLists.txt", ".ci/run")
 UNCOMMENTED = ("package.json.in",)
 
 
