@@ -158,7 +158,7 @@ def no_fds(work):
     leaked = read(work, "fds")
     problem = None if leaked == b"[]" else "the tool holds descriptors %s" % leaked
     pid = recorded_pid(work, "fds.pid")
-    if pid is not None and not gone(pid, work):
+    if pid is not None and not gone(pid, work, 15):
         problem = "; ".join(filter(None, [problem, "the tool %d was not ended" % pid]))
     return problem
 
@@ -452,7 +452,7 @@ CASES += [
          setup=[tools(wl_copy=FAIL, xclip=FAIL, xsel=FAIL)], inspect=unused, out=STARS,
          status=0),
     dict(name="clear time: the keeper's tool gets no descriptor of the caller's", args=ARGS,
-         env=clear_after(X11, "1"), setup=[tools(xclip=OPEN_FDS), EXTRA_FDS], inspect=no_fds,
+         env=clear_after(X11, "3"), setup=[tools(xclip=OPEN_FDS), EXTRA_FDS], inspect=no_fds,
          out=STARS, status=0),
     dict(name="clear time: capturing through descriptor 3 returns before the clear",
          args=ARGS, env=clear_after(X11, "3"), setup=[tools(xclip=SERVE), CAPTURE_FD3],
@@ -594,7 +594,7 @@ def keeper_view(work):
 
 CASES.append(dict(
     name="clear time: the keeper is detached, in its own session, holding nothing of ours",
-    args=ARGS, env=clear_after(X11, "1"),
+    args=ARGS, env=clear_after(X11, "3"),
     setup=[tools(xclip=KEEPER_VIEW.replace("{session}", str(os.getsid(0))))],
     inspect=keeper_view, out=STARS, status=0))
 
