@@ -460,7 +460,6 @@ CASES += [
 ]
 
 
-
 def parent_of(pid):
     """The parent's process id from /proc, or None."""
     try:
@@ -468,6 +467,14 @@ def parent_of(pid):
             return int(f.read().rsplit(")", 1)[1].split()[1])
     except (OSError, ValueError, IndexError):
         return None
+
+
+def keeper_at_root(pid):
+    """Whether the process runs in /, as the keeper does (and the run's own processes do not)."""
+    try:
+        return os.readlink("/proc/%d/cwd" % pid) == "/"
+    except OSError:
+        return False
 
 
 def process_gone(pid, seconds=5.0):
@@ -521,7 +528,7 @@ def keeper_signalled(signal_name):
         wait_for(work, "wl-copy.pid")
         pid = recorded_pid(work, "wl-copy.pid")
         keeper = parent_of(pid) if pid is not None and running_here(pid, work) else None
-        if keeper is None or keeper <= 1:
+        if keeper is None or keeper <= 1 or not keeper_at_root(keeper):
             buffer_left(work)
             return "wl-copy was not serving under a keeper after the run"
         os.kill(keeper, getattr(signal, "SIG" + signal_name))
@@ -542,7 +549,8 @@ def keeper_signalled(signal_name):
 # which passes the signal on).
 RECORD_PROGRAM = wrapped(['open("program.pid", "w").write("%d\\n" % os.getpid())'])
 # Serves, but first (with its handler set) sends SIGTERM to the program, which is still waiting
-# for the keeper to report the tool serving.
+# for the keeper to report the tool serving: the keeper gives it 0.1 s to show that it serves,
+# and the stand-in signals after a few shell built-ins and one cat.
 SIGNAL_PROGRAM_AND_SERVE = SERVE.replace(
     "while :", 'read program < program.pid\necho TERM > signal.sent\nkill -TERM "$program"\n'
     "while :")
