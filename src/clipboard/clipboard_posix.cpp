@@ -114,19 +114,27 @@ static long MillisecondsUntil(const timespec &deadline) {
 // SIGINT, SIGTERM and SIGHUP end the program. While a tool of ours runs they stop it first,
 // then end the program as they would have; the process id is recorded with them blocked, so a
 // handler never misses a tool that has just started. A server a finished tool left behind is
-// not ours to stop.
+// not ours to stop. The keeper of a clear time gets the signal passed on, so that it ends its
+// tool in order.
 static const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int EndingSignalCount = 3;
 static struct sigaction PreviousActions[EndingSignalCount];
 static bool Handled[EndingSignalCount];
 static struct sigaction PreviousChildAction;
 static volatile std::sig_atomic_t RunningTool = 0;
+static volatile std::sig_atomic_t RunningKeeper = 0;
+// In the keeper: the ending signal it got, handled once its tool is ended.
+static volatile std::sig_atomic_t KeeperSignal = 0;
 
 static void StopToolAndEnd(int signal_number) {
     const int saved_errno = errno;
     const pid_t tool = RunningTool;
     if (tool > 0) {
         kill(tool, SIGKILL);
+    }
+    const pid_t keeper = RunningKeeper;
+    if (keeper > 0) {
+        kill(keeper, signal_number);
     }
     for (int i = 0; i < EndingSignalCount; ++i) {
         if (EndingSignals[i] == signal_number) {
@@ -306,16 +314,18 @@ static bool Reap(pid_t pid, int options, int *status) {
     if (ended) {
         RunningTool = 0;
         if (done < 0) {
-            *status = 0; // reaped by someone else: its status is gone
+            *status = -1; // reaped by someone else: its status is gone, no success
         }
     }
     pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
     return ended;
 }
 
-// Waits until the tool ends or the deadline passes, looking every poll_ms. Returns whether it
-// ended, and with it whether it exited with status 0.
-static bool AwaitTool(pid_t pid, const timespec &deadline, long poll_ms, bool *succeeded) {
+// Waits until the tool ends or the deadline passes (or, in the keeper when asked, an ending
+// signal comes), looking every poll_ms. Returns whether it ended, and with it whether it
+// exited with status 0.
+static bool AwaitTool(pid_t pid, const timespec &deadline, long poll_ms, bool until_signal,
+                      bool *succeeded) {
     for (;;) {
         int status = 0;
         if (Reap(pid, WNOHANG, &status)) {
@@ -323,7 +333,7 @@ static bool AwaitTool(pid_t pid, const timespec &deadline, long poll_ms, bool *s
             return true;
         }
         long left = MillisecondsUntil(deadline);
-        if (left <= 0) {
+        if (left <= 0 || (until_signal && KeeperSignal != 0)) {
             return false;
         }
         if (left > poll_ms) {
@@ -429,7 +439,7 @@ static void CopyWithTools(const Tool *tools, int count, const char *text) {
             continue;
         }
         bool succeeded = false;
-        if (!AwaitTool(pid, deadline, PollMilliseconds, &succeeded)) {
+        if (!AwaitTool(pid, deadline, PollMilliseconds, false, &succeeded)) {
             KillTool(pid);
             if (tools[i].leaves_buffer) {
                 RemoveWaylandBuffer(text);
@@ -446,7 +456,7 @@ static void CopyWithTools(const Tool *tools, int count, const char *text) {
 static void EndServingTool(pid_t pid, const Tool &tool, const char *text) {
     kill(pid, SIGTERM);
     bool succeeded = false;
-    if (!AwaitTool(pid, Later(Now(), StopWaitMilliseconds), PollMilliseconds, &succeeded)) {
+    if (!AwaitTool(pid, Later(Now(), StopWaitMilliseconds), PollMilliseconds, false, &succeeded)) {
         KillTool(pid);
     }
     if (tool.leaves_buffer) {
@@ -454,11 +464,35 @@ static void EndServingTool(pid_t pid, const Tool &tool, const char *text) {
     }
 }
 
-// The detached keeper: starts each tool in the foreground in turn until one serves (still
-// running after a short check), closes the report pipe so that the program can end, and ends
-// the tool when the clear time is up. Never returns.
+static void RecordSignal(int signal_number) {
+    KeeperSignal = signal_number;
+}
+
+// The keeper ends its tool in order on an ending signal (a logout, a kill, the program passing
+// its own on), and then ends as the signal would have it. A signal the caller ignores stays
+// ignored here too.
+static void KeeperHandlesEndingSignals() {
+    struct sigaction action = {};
+    action.sa_handler = RecordSignal;
+    EndingSignalSet(&action.sa_mask);
+    for (int i = 0; i < EndingSignalCount; ++i) {
+        if (Handled[i]) {
+            sigaction(EndingSignals[i], &action, nullptr);
+        }
+    }
+}
+
+// The detached keeper: sends its process id, starts each tool in the foreground in turn until
+// one serves (still running after a short check), closes the report pipe so that the program
+// can end, and ends the tool when the clear time is up. Starts with the ending signals blocked
+// and unblocks them (old_mask) once it handles them. Never returns.
 [[noreturn]] static void Keep(const Tool *tools, int count, const char *text, int seconds,
-                              int report, const timespec &start) {
+                              int report, const timespec &start, const sigset_t &old_mask) {
+    KeeperHandlesEndingSignals();
+    const pid_t self = getpid();
+    WriteWithoutSigpipe(report, reinterpret_cast<const char *>(&self), sizeof self);
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+
     // Nothing of our caller's: no directory held, no descriptor but the report pipe, the
     // standard streams on /dev/null.
     if (chdir("/") != 0) {
@@ -475,7 +509,8 @@ static void EndServingTool(pid_t pid, const Tool &tool, const char *text) {
     CloseDescriptorsFrom(4);
 
     const timespec deadline = Later(start, CopyWaitMilliseconds);
-    for (int i = 0; i < count && MillisecondsUntil(deadline) > 0; ++i) {
+    const timespec clear = Later(start, seconds * 1000L);
+    for (int i = 0; i < count && KeeperSignal == 0 && MillisecondsUntil(deadline) > 0; ++i) {
         const pid_t pid = HandOver(tools[i].serve, text);
         if (pid <= 0) {
             continue;
@@ -485,59 +520,102 @@ static void EndServingTool(pid_t pid, const Tool &tool, const char *text) {
             check = deadline;
         }
         bool succeeded = false;
-        if (AwaitTool(pid, check, PollMilliseconds, &succeeded)) {
+        if (AwaitTool(pid, check, PollMilliseconds, true, &succeeded)) {
             if (succeeded) {
                 break; // served and already replaced: nothing left to clear
             }
             continue;
         }
-        close(report);
-        report = -1;
-        const timespec clear = Later(start, seconds * 1000L);
-        if (!AwaitTool(pid, clear, KeepPollMilliseconds, &succeeded)) {
-            EndServingTool(pid, tools[i], text);
+        if (KeeperSignal == 0) {
+            if (report >= 0) {
+                close(report);
+                report = -1;
+            }
+            // A tool that fails after all hands on, as long as the copy may still take: looked
+            // at closely till then.
+            const timespec &handing_on =
+                MillisecondsUntil(clear) < MillisecondsUntil(deadline) ? clear : deadline;
+            if (AwaitTool(pid, handing_on, PollMilliseconds, true, &succeeded) ||
+                AwaitTool(pid, clear, KeepPollMilliseconds, true, &succeeded)) {
+                if (succeeded || MillisecondsUntil(deadline) <= 0) {
+                    break;
+                }
+                continue;
+            }
         }
+        EndServingTool(pid, tools[i], text);
         break;
+    }
+    const int signal_number = KeeperSignal;
+    if (signal_number != 0) {
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        sigaction(signal_number, &action, nullptr);
+        raise(signal_number);
     }
     _exit(0);
 }
 
+// Waits, within the bounded wait, until the report pipe has something to read or is closed.
+static bool AwaitReport(int report, const timespec &deadline) {
+    for (;;) {
+        const long left = MillisecondsUntil(deadline);
+        if (left <= 0) {
+            return false;
+        }
+        pollfd settled = {report, POLLIN, 0};
+        const int ready = poll(&settled, 1, static_cast<int>(left));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
 // Starts the keeper detached (its own session, a grandchild, so that no zombie is left and
 // no terminal reaches it) and waits, within the bounded wait, until it reports that the copy
-// is settled by closing the report pipe.
+// is settled by closing the report pipe. The keeper's process id, which it sends first, is
+// recorded with the ending signals blocked, so that one coming meanwhile is passed on to it.
 static void CopyAndKeep(const Tool *tools, int count, const char *text, int seconds) {
     const timespec start = Now();
+    const timespec deadline = Later(start, CopyWaitMilliseconds);
     int report[2];
     if (!OpenPipe(report)) {
         return;
     }
+    sigset_t ending;
+    sigset_t old_mask;
+    EndingSignalSet(&ending);
+    pthread_sigmask(SIG_BLOCK, &ending, &old_mask);
     const pid_t first = fork();
     if (first == 0) {
         // Only _exit from here on: our caller's buffered output is not ours to flush.
         close(report[0]);
         RunningTool = 0;
         if (setsid() >= 0 && fork() == 0) {
-            Keep(tools, count, text, seconds, report[1], start);
+            Keep(tools, count, text, seconds, report[1], start, old_mask);
         }
         _exit(0);
     }
     close(report[1]);
+    bool running = false;
     if (first > 0) {
         int status = 0;
         while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
         }
-        for (;;) {
-            const long left = MillisecondsUntil(Later(start, CopyWaitMilliseconds));
-            if (left <= 0) {
-                break;
-            }
-            pollfd settled = {report[0], POLLIN, 0};
-            const int ready = poll(&settled, 1, static_cast<int>(left));
-            if (ready > 0 || (ready < 0 && errno != EINTR)) {
-                break;
-            }
-        }
+        pid_t keeper = 0;
+        running = AwaitReport(report[0], deadline) &&
+                  read(report[0], &keeper, sizeof keeper) == static_cast<ssize_t>(sizeof keeper) &&
+                  keeper > 0;
+        RunningKeeper = running ? keeper : 0;
     }
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    if (running) {
+        AwaitReport(report[0], deadline);
+    }
+    RunningKeeper = 0;
     close(report[0]);
 }
 

@@ -31,6 +31,9 @@ BEFORE = b"clipboard before the run %d" % os.getpid()
 MEANWHILE = b"copied meanwhile %d" % os.getpid()
 SEED = 1000 + os.getpid() % 1000000
 CLEAR = "QUORVEL_CLIP_TIME"
+# The clear time of the rows that clear: long enough for a slow machine to copy something
+# else before it is up, with the checks that wait for the clear waiting longer still.
+CLEAR_SECONDS = 3
 # Helpers wl-copy runs to guess a type when it is given none. (It also runs cat, whatever the
 # type, to move its input into its temporary file: that one is let through.)
 MIME_HELPERS = ("xdg-mime", "mimetype", "file")
@@ -185,9 +188,9 @@ def check_no_helper(program, weston, name, args, env, path):
 
 
 def check_cleared(program, weston, name, args, env):
-    """With a clear time of one second, the wl-copy serving the password is ended soon after
-    the run, and the temporary file it kept is gone. (weston itself keeps a copy of every
-    selection and offers it again then: a clipboard manager of its own.)"""
+    """With a clear time, the wl-copy serving the password is ended soon after the run, and
+    the temporary file it kept is gone. (weston itself keeps a copy of every selection and
+    offers it again then: a clipboard manager of its own.)"""
     problems, password = copy_run(program, weston, args, env)
     if not served_by_wl_copy(weston):
         problems.append("no wl-copy serves the password after the run")
@@ -204,9 +207,12 @@ def check_cleared(program, weston, name, args, env):
 
 def check_replaced(program, weston, name, args, env):
     """Something copied before the clear time is up stays on the clipboard."""
+    started = time.monotonic()
     problems, _ = copy_run(program, weston, args, env)
     with Copied(weston, MEANWHILE):
-        time.sleep(2.5)  # past the clear time of one second
+        if time.monotonic() - started >= CLEAR_SECONDS:
+            problems.append("the later copy came only after the clear time: nothing shown")
+        time.sleep(CLEAR_SECONDS + 1.5)  # past the clear time
         left = paste(weston, "-n")
     if left != MEANWHILE:
         problems.append("clipboard holds %r, expected the later copy" % left)
@@ -260,10 +266,10 @@ def main():
                        ["-v", "-s", 32, "-p", "phrase", SEED], weston.env(wayland)),
             check_no_helper(program, weston, "wl-copy runs no helper to guess a type",
                             [SEED + 4242], weston.env(helpers), helpers),
-            check_cleared(program, weston, "clear time 1: wl-copy ended, its file gone",
-                          [SEED + 95], weston.env(wayland, **{CLEAR: "1"})),
-            check_replaced(program, weston, "clear time 1: a later copy stays", [SEED + 92],
-                           weston.env(wayland, **{CLEAR: "1"})),
+            check_cleared(program, weston, "clear time 3: wl-copy ended, its file gone",
+                          [SEED + 95], weston.env(wayland, **{CLEAR: str(CLEAR_SECONDS)})),
+            check_replaced(program, weston, "clear time 3: a later copy stays", [SEED + 92],
+                           weston.env(wayland, **{CLEAR: str(CLEAR_SECONDS)})),
             check_kept(program, weston, "no clear time: the password stays", [SEED + 91],
                        weston.env(wayland)),
             check_kept(program, weston, "clear time 0: the password stays", [SEED + 90],

@@ -26,6 +26,9 @@ import tempfile
 import time
 
 TIMEOUT = 15  # a hang detector only; a run takes milliseconds
+# The clear time of the rows that clear: long enough for a slow machine to copy something
+# else before it is up, with the checks that wait for the clear waiting longer still.
+CLEAR_SECONDS = 3
 BEFORE = b"clipboard before the run"
 
 
@@ -167,8 +170,8 @@ def check_copy(program, display, name, args, env, shell=None):
 
 
 def check_cleared(program, display, name, args, env):
-    """With a clear time of one second the password is on the clipboard after the run and is
-    gone again soon after."""
+    """With a clear time the password is on the clipboard after the run and is gone again
+    soon after."""
     problems, password, copied = copy_run(program, display, args, env)
     if copied != password:
         problems.append("clipboard holds %r, expected %r" % (copied, password))
@@ -180,11 +183,14 @@ def check_cleared(program, display, name, args, env):
 
 def check_replaced(program, display, name, args, env):
     """Something copied before the clear time is up stays on the clipboard."""
+    started = time.monotonic()
     problems, password, copied = copy_run(program, display, args, env)
     if copied != password:
         problems.append("clipboard holds %r, expected %r" % (copied, password))
     set_clipboard(display, b"copied meanwhile")
-    time.sleep(2.5)  # past the clear time of one second
+    if time.monotonic() - started >= CLEAR_SECONDS:
+        problems.append("the later copy came only after the clear time: nothing shown")
+    time.sleep(CLEAR_SECONDS + 1.5)  # past the clear time
     left = get_clipboard(display)
     if left != b"copied meanwhile":
         problems.append("clipboard holds %r, expected the later copy" % left)
@@ -256,7 +262,8 @@ def main():
                            [99], x_env(display, real, WAYLAND_DISPLAY=stale)),
                 check_cleared(program, display,
                               "clear time, wl-copy installed, Wayland display gone: xclip",
-                              [98], x_env(display, real, WAYLAND_DISPLAY=stale, **{clear: "1"})),
+                              [98], x_env(display, real, WAYLAND_DISPLAY=stale,
+                                          **{clear: str(CLEAR_SECONDS)})),
             ]
             figure(program, display, "-c, the real wl-copy failing first, then xclip", ["-c", 5],
                    x_env(display, real, WAYLAND_DISPLAY=stale))
@@ -273,15 +280,15 @@ def main():
                            x_env(display, failing_wl_copy, WAYLAND_DISPLAY=stale)),
                 check_copy(program, display, "capturing through descriptor 3 returns", [96],
                            x_env(display, x11), shell=CAPTURE_FD3),
-                check_cleared(program, display, "clear time 1: xclip, then empty", [95],
-                              x_env(display, x11, **{clear: "1"})),
-                check_cleared(program, display, "clear time 1: xsel, then empty", [94],
-                              x_env(display, xsel_only, **{clear: "1"})),
-                check_cleared(program, display, "clear time 1: a failing wl-copy, xclip", [93],
+                check_cleared(program, display, "clear time 3: xclip, then empty", [95],
+                              x_env(display, x11, **{clear: str(CLEAR_SECONDS)})),
+                check_cleared(program, display, "clear time 3: xsel, then empty", [94],
+                              x_env(display, xsel_only, **{clear: str(CLEAR_SECONDS)})),
+                check_cleared(program, display, "clear time 3: a failing wl-copy, xclip", [93],
                               x_env(display, failing_wl_copy, WAYLAND_DISPLAY=stale,
-                                    **{clear: "1"})),
-                check_replaced(program, display, "clear time 1: a later copy stays", [92],
-                               x_env(display, x11, **{clear: "1"})),
+                                    **{clear: str(CLEAR_SECONDS)})),
+                check_replaced(program, display, "clear time 3: a later copy stays", [92],
+                               x_env(display, x11, **{clear: str(CLEAR_SECONDS)})),
                 check_kept(program, display, "no clear time: the password stays", [91],
                            x_env(display, x11)),
                 check_kept(program, display, "clear time 0: the password stays", [90],

@@ -40,9 +40,15 @@ LINUX = "the stand-in tools are POSIX shell scripts"
 PROLOGUE = "#!/bin/sh\nPATH=/usr/bin:/bin\ncd '{work}' || exit 9\n"
 RECORD = 'cat > {name}.text\nprintf "%s\\n" "$*" > {name}.args\n'
 # A tool in the foreground: records, then serves until it is ended (SIGTERM), and says so.
-SERVE = (RECORD + "echo $$ > {name}.pid\n"
-         'trap "echo ended > {name}.ended; exit 0" TERM\n'
-         "while :; do sleep 0.05; done\n")
+SERVING = ("echo $$ > {name}.pid\n"
+           'trap "echo ended > {name}.ended; exit 0" TERM\n'
+           "while :; do sleep 0.05; done\n")
+SERVE = RECORD + SERVING
+# wl-copy in the foreground, which also keeps the text in a private directory under /tmp and
+# leaves it there when it is ended.
+SERVE_KEEPING_FILE = ('buffer=$(mktemp -d /tmp/wl-copy-buffer-XXXXXX) || exit 9\n'
+                      'echo "$buffer" > buffer\n' + RECORD +
+                      'cp {name}.text "$buffer/stdin"\n' + SERVING)
 FAIL = "cat > /dev/null\nexit 1\n"
 
 
@@ -152,7 +158,7 @@ def no_fds(work):
     leaked = read(work, "fds")
     problem = None if leaked == b"[]" else "the tool holds descriptors %s" % leaked
     pid = recorded_pid(work, "fds.pid")
-    if pid is not None and not gone(pid, work):
+    if pid is not None and not gone(pid, work, 15):
         problem = "; ".join(filter(None, [problem, "the tool %d was not ended" % pid]))
     return problem
 
@@ -211,6 +217,24 @@ def cleared(tool, args):
             return problem or "%s recorded no process" % tool
         if not gone(pid, work, 15):
             return "%s was never ended" % tool
+        if read(work, tool + ".ended") is None:
+            problem = problem or "%s ended without being asked to" % tool
+        return problem
+
+    return inspect
+
+
+def ended_in_order(tool, args):
+    """The tool served in the foreground and was asked to end (SIGTERM) long before the clear
+    time of a minute was up."""
+
+    def inspect(work):
+        problem = used(tool, args)(work)
+        pid = recorded_pid(work, tool + ".pid")
+        if pid is None:
+            return problem or "%s recorded no process" % tool
+        if not gone(pid, work, 15):
+            return "%s was left serving" % tool
         if read(work, tool + ".ended") is None:
             problem = problem or "%s ended without being asked to" % tool
         return problem
@@ -428,11 +452,124 @@ CASES += [
          setup=[tools(wl_copy=FAIL, xclip=FAIL, xsel=FAIL)], inspect=unused, out=STARS,
          status=0),
     dict(name="clear time: the keeper's tool gets no descriptor of the caller's", args=ARGS,
-         env=clear_after(X11, "1"), setup=[tools(xclip=OPEN_FDS), EXTRA_FDS], inspect=no_fds,
+         env=clear_after(X11, "3"), setup=[tools(xclip=OPEN_FDS), EXTRA_FDS], inspect=no_fds,
          out=STARS, status=0),
     dict(name="clear time: capturing through descriptor 3 returns before the clear",
          args=ARGS, env=clear_after(X11, "3"), setup=[tools(xclip=SERVE), CAPTURE_FD3],
          inspect=cleared("xclip", "-quiet -selection clipboard"), out=b"", status=0),
+]
+
+
+def parent_of(pid):
+    """The parent's process id from /proc, or None."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return int(f.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+def keeper_at_root(pid):
+    """Whether the process runs in /, as the keeper does (and the run's own processes do not)."""
+    try:
+        return os.readlink("/proc/%d/cwd" % pid) == "/"
+    except OSError:
+        return False
+
+
+def process_gone(pid, seconds=5.0):
+    """Waits until the process no longer runs (gone or a zombie); returns whether it went."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return True
+        except (OSError, IndexError):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def wait_for(work, name, seconds=5.0):
+    deadline = time.monotonic() + seconds
+    while read(work, name) is None and time.monotonic() < deadline:
+        time.sleep(0.02)
+
+
+def once_started(tool, inspect):
+    """The inspection once the tool (which the keeper may start after the run) has started."""
+
+    def after(work):
+        wait_for(work, tool + ".pid")
+        return inspect(work)
+
+    return after
+
+
+def buffer_left(work):
+    """Whether the stand-in's temporary file with the text is still there; removes it then."""
+    folder = (read(work, "buffer") or b"").decode().strip()
+    if not folder.startswith("/tmp/wl-copy-buffer-"):
+        return "wl-copy made no temporary file"
+    left = os.path.exists(os.path.join(folder, "stdin"))
+    if left:
+        os.unlink(os.path.join(folder, "stdin"))
+    if os.path.isdir(folder):
+        os.rmdir(folder)
+    return "the temporary file with the password was left" if left else None
+
+
+def keeper_signalled(signal_name):
+    """After the run, the keeper (the serving tool's parent, which the run has left) gets the
+    signal: it ends its tool in order, removes the tool's temporary file and ends itself."""
+
+    def inspect(work):
+        wait_for(work, "wl-copy.pid")
+        pid = recorded_pid(work, "wl-copy.pid")
+        keeper = parent_of(pid) if pid is not None and running_here(pid, work) else None
+        if keeper is None or keeper <= 1 or not keeper_at_root(keeper):
+            buffer_left(work)
+            return "wl-copy was not serving under a keeper after the run"
+        os.kill(keeper, getattr(signal, "SIG" + signal_name))
+        problems = []
+        if not gone(pid, work, 15):
+            problems.append("wl-copy was never ended")
+        elif read(work, "wl-copy.ended") is None:
+            problems.append("wl-copy ended without being asked to")
+        if not process_gone(keeper):
+            problems.append("the keeper %d did not end" % keeper)
+        problems.append(buffer_left(work))
+        return "; ".join(filter(None, problems)) or None
+
+    return inspect
+
+
+# The program's own process id, for a stand-in to signal (under an emulator, the emulator's,
+# which passes the signal on).
+RECORD_PROGRAM = wrapped(['open("program.pid", "w").write("%d\\n" % os.getpid())'])
+# Serves, but first (with its handler set) sends SIGTERM to the program, which is still waiting
+# for the keeper to report the tool serving: the keeper gives it 0.1 s to show that it serves,
+# and the stand-in signals after a few shell built-ins and one cat.
+SIGNAL_PROGRAM_AND_SERVE = SERVE.replace(
+    "while :", 'read program < program.pid\necho TERM > signal.sent\nkill -TERM "$program"\n'
+    "while :")
+
+CASES += [
+    dict(name="clear time: wl-copy fails after the serve check, xclip serves", args=ARGS,
+         env=clear_after(BOTH, "3"),
+         setup=[tools(wl_copy="cat > /dev/null\nsleep 0.3\nexit 1\n", xclip=SERVE,
+                      xsel=RECORD)],
+         inspect=once_started("xclip", cleared("xclip", "-quiet -selection clipboard")),
+         out=STARS, status=0),
+    dict(name="clear time: SIGTERM to the keeper ends wl-copy in order, its file removed",
+         args=ARGS, env=clear_after(WAYLAND, "60"), setup=[tools(wl_copy=SERVE_KEEPING_FILE)],
+         inspect=keeper_signalled("TERM"), out=STARS, status=0),
+    dict(name="clear time: SIGTERM while waiting for the keeper ends its tool too", args=ARGS,
+         env=clear_after(X11, "60"),
+         setup=[tools(xclip=SIGNAL_PROGRAM_AND_SERVE), RECORD_PROGRAM],
+         inspect=both(signalled("TERM"), ended_in_order("xclip", "-quiet -selection clipboard")),
+         status=-signal.SIGTERM),
 ]
 
 # The keeper as the tool sees it: its parent in a session of its own, holding only /dev/null
@@ -465,7 +602,7 @@ def keeper_view(work):
 
 CASES.append(dict(
     name="clear time: the keeper is detached, in its own session, holding nothing of ours",
-    args=ARGS, env=clear_after(X11, "1"),
+    args=ARGS, env=clear_after(X11, "3"),
     setup=[tools(xclip=KEEPER_VIEW.replace("{session}", str(os.getsid(0))))],
     inspect=keeper_view, out=STARS, status=0))
 
