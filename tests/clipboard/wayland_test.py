@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from x11_test import Display, password_line, tool_path
+from x11_test import Display, password_line, report, tool_path
 
 TIMEOUT = 15  # a hang detector only
 # Texts of this run's own (parallel runs of the suite share /tmp), and seeds for them.
@@ -288,15 +288,7 @@ def main():
             os.unlink(path)
             os.rmdir(os.path.dirname(path))
 
-    failed = 0
-    for name, problems in results:
-        if problems:
-            failed += 1
-            print("FAIL %s: %s" % (name, "; ".join(problems)))
-        else:
-            print("ok   %s" % name)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
+    return report(results)
 
 
 if __name__ == "__main__":

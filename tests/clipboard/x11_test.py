@@ -234,6 +234,19 @@ CAPTURE_FD3 = 'out=$( { "$0" "$@" >/dev/null; } 3>&1 ); printf "%s" "$out"'
 FAILING_WL_COPY = {"wl-copy": "cat >/dev/null\nexit 1\n"}
 
 
+def report(results):
+    """Prints a line per check, (name, problems), and returns the exit status."""
+    failed = 0
+    for name, problems in results:
+        if problems:
+            failed += 1
+            print("FAIL %s: %s" % (name, "; ".join(problems)))
+        else:
+            print("ok   %s" % name)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -304,15 +317,7 @@ def main():
             figure(program, display, "-c with xclip, clear time 1", ["-c", 5],
                    x_env(display, x11, **{clear: "1"}))
 
-    failed = 0
-    for name, problems in results:
-        if problems:
-            failed += 1
-            print("FAIL %s: %s" % (name, "; ".join(problems)))
-        else:
-            print("ok   %s" % name)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
+    return report(results)
 
 
 if __name__ == "__main__":
