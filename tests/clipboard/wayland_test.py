@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from x11_test import Display, password_line, report, tool_path
+from x11_test import Display, password_line, read_again, report, tool_path
 
 TIMEOUT = 15  # a hang detector only
 # Texts of this run's own (parallel runs of the suite share /tmp), and seeds for them.
@@ -86,9 +86,8 @@ def run(program, args, env):
 
 
 def paste(weston, *options):
-    done = subprocess.run([shutil.which("wl-paste")] + list(options),
-                          env=weston.env("/usr/bin:/bin"), stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=TIMEOUT)
+    done = read_again([shutil.which("wl-paste")] + list(options),
+                      env=weston.env("/usr/bin:/bin"))
     return done.stdout if done.returncode == 0 else b""
 
 

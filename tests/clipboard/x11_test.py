@@ -26,6 +26,8 @@ import tempfile
 import time
 
 TIMEOUT = 15  # a hang detector only; a run takes milliseconds
+READ_TIMEOUT = 3  # a read of the clipboard takes milliseconds
+READ_ATTEMPTS = 5
 # The clear time of the rows that clear: long enough for a slow machine to copy something
 # else before it is up, with the checks that wait for the clear waiting longer still.
 CLEAR_SECONDS = 3
@@ -105,12 +107,23 @@ def set_clipboard(display, text):
                    stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
 
 
+def read_again(command, **options):
+    """Runs a clipboard reader, once more when it got no answer: a read that asks the serving
+    program just as it is ended (a clear time that is up) waits for an answer that never comes,
+    and only the reader started afterwards learns that nobody serves."""
+    for _ in range(READ_ATTEMPTS):
+        try:
+            return subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=READ_TIMEOUT, **options)
+        except subprocess.TimeoutExpired:
+            continue
+    raise RuntimeError("%s got no answer %d times" % (command[0], READ_ATTEMPTS))
+
+
 def get_clipboard(display):
     """The clipboard's text; empty when no program serves it."""
-    done = subprocess.run([shutil.which("xclip"), "-o", "-selection", "clipboard"],
-                          env=x_env(display, "/usr/bin:/bin"), stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=TIMEOUT)
-    return done.stdout
+    return read_again([shutil.which("xclip"), "-o", "-selection", "clipboard"],
+                      env=x_env(display, "/usr/bin:/bin")).stdout
 
 
 def changed_clipboard(display):
