@@ -204,21 +204,29 @@ def server_stopped(work):
     return used("xclip", "-selection clipboard")(work)
 
 
+def asked_to_end(work, tool, args, left):
+    """The problem, if any, with a foreground tool that should have served and then been asked to
+    end (SIGTERM); left says what it is when it is still running."""
+    problem = used(tool, args)(work)
+    pid = recorded_pid(work, tool + ".pid")
+    if pid is None:
+        return problem or "%s recorded no process" % tool
+    if not gone(pid, work, 15):
+        return "%s %s" % (tool, left)
+    if read(work, tool + ".ended") is None:
+        problem = problem or "%s ended without being asked to" % tool
+    return problem
+
+
 def cleared(tool, args):
     """The tool served in the foreground, was still serving when the run ended, and was then
     ended by the keeper."""
 
     def inspect(work):
-        problem = used(tool, args)(work)
-        if read(work, tool + ".ended") is not None:
-            problem = "the run ended only after the clear"
-        pid = recorded_pid(work, tool + ".pid")
-        if pid is None:
-            return problem or "%s recorded no process" % tool
-        if not gone(pid, work, 15):
-            return "%s was never ended" % tool
-        if read(work, tool + ".ended") is None:
-            problem = problem or "%s ended without being asked to" % tool
+        early = read(work, tool + ".ended") is not None
+        problem = asked_to_end(work, tool, args, "was never ended")
+        if early and problem != "%s was never ended" % tool:
+            return "the run ended only after the clear"
         return problem
 
     return inspect
@@ -229,15 +237,7 @@ def ended_in_order(tool, args):
     time of a minute was up."""
 
     def inspect(work):
-        problem = used(tool, args)(work)
-        pid = recorded_pid(work, tool + ".pid")
-        if pid is None:
-            return problem or "%s recorded no process" % tool
-        if not gone(pid, work, 15):
-            return "%s was left serving" % tool
-        if read(work, tool + ".ended") is None:
-            problem = problem or "%s ended without being asked to" % tool
-        return problem
+        return asked_to_end(work, tool, args, "was left serving")
 
     return inspect
 
