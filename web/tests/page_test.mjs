@@ -466,15 +466,19 @@ try {
     } else {
       check(`${at}: labels beside fields`, fit.labelBeside);
     }
+    // WCAG 2.1 A and AA, with a line beside a field, the copy status and the clear offer
+    // showing, as the screenshot shows them.
+    await type("length", "100");
+    await evaluate('document.getElementById("copy").click()');
+    await waitStatus(/^Copied\./);
+    const stillFits = await evaluate(`document.documentElement.scrollWidth <=
+        document.documentElement.clientWidth`);
+    check(`${at}: the page still fits with a line beside a field`, stillFits);
     if (screenshot) {
       const { data } = await page.send("Page.captureScreenshot", { format: "png", captureBeyondViewport: true });
       writeFileSync(`${args.screenshots}-${width}x${height}.png`, Buffer.from(data, "base64"));
     }
-    // WCAG 2.1 A and AA, with a line beside a field and the clear offer showing.
-    if (axeSource !== null && width !== 320) {
-      await type("length", "100");
-      await evaluate('document.getElementById("copy").click()');
-      await waitStatus(/^Copied\./);
+    if (axeSource !== null) {
       const found = await evaluate(`axe.run(document, { runOnly: { type: "tag",
           values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }).then((r) => ({
           passes: r.passes.length, violations: r.violations.map((v) => v.id + ": " +
@@ -485,6 +489,25 @@ try {
   }
   await page.send("Emulation.clearDeviceMetricsOverride");
   await page.send("Emulation.setTouchEmulationEnabled", { enabled: false });
+
+  // The keyboard goes through the fields and buttons in the order they stand, and shows where
+  // it is.
+  const stop = () => evaluate(`{ const e = document.activeElement; const style = getComputedStyle(e);
+      ({ id: e.id, ring: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0 }) }`);
+  await evaluate('document.getElementById("seed").focus()');
+  const stops = [await stop()];
+  for (let i = 0; i < 8; ++i) {
+    for (const type of ["keyDown", "keyUp"]) {
+      await page.send("Input.dispatchKeyEvent",
+                      { type, key: "Tab", code: "Tab", windowsVirtualKeyCode: 9 });
+    }
+    stops.push(await stop());
+  }
+  check("focus goes through the page in order",
+        stops.map((s) => s.id).join(" ") === "seed clock length phrase use layout copy read clear",
+        stops.map((s) => s.id).join(" "));
+  check("focus is visible at every stop", stops.every((s) => s.ring),
+        stops.filter((s) => !s.ring).map((s) => s.id).join(", "));
 
   // Without JavaScript the page says what it needs instead of loading for ever.
   const bare = await browser.openPage();
