@@ -34,7 +34,9 @@ fi
 # so that later runs need no network. npm checks the tarball against the registry's integrity.
 axe_version=4.14.1
 axe_dir=/usr/local/lib/quorvel-tests
-if [ "$(node -p "require('$axe_dir/node_modules/axe-core/package.json').version" 2>/dev/null)" != "$axe_version" ]; then
+axe_installed=$(node -p "require('$axe_dir/node_modules/axe-core/package.json').version" \
+  2>/dev/null || true)
+if [ "$axe_installed" != "$axe_version" ]; then
   npm install --prefix "$axe_dir" --no-save --no-audit --no-fund --ignore-scripts \
     "axe-core@$axe_version"
 fi

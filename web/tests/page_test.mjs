@@ -290,7 +290,8 @@ try {
 
   // Clearing: the page's timers are recorded and run at once, so the test need not wait 30 s.
   await evaluate(`{ window.__delays = []; const real = window.__realTimeout = window.setTimeout;
-      window.setTimeout = (f, ms, ...rest) => { window.__delays.push(ms); return real(f, 0, ...rest); }; }`);
+      window.setTimeout = (f, ms, ...rest) => {
+        window.__delays.push(ms); return real(f, 0, ...rest); }; }`);
   await evaluate('document.getElementById("clear").click()');
   status = await waitStatus(/^Clipboard cleared\.$/);
   check("clear after copy empties the clipboard",
@@ -326,8 +327,10 @@ try {
   // The password is named and never read out while typing: no live region holds it, and the
   // read-aloud line is empty until asked for.
   const { root } = await page.send("DOM.getDocument");
-  const { nodeId } = await page.send("DOM.querySelector", { nodeId: root.nodeId, selector: "#password" });
-  const { nodes } = await page.send("Accessibility.getPartialAXTree", { nodeId, fetchRelatives: false });
+  const { nodeId } = await page.send("DOM.querySelector",
+                                     { nodeId: root.nodeId, selector: "#password" });
+  const { nodes } = await page.send("Accessibility.getPartialAXTree",
+                                    { nodeId, fetchRelatives: false });
   const passwordNode = nodes[0] ?? {};
   const live = (passwordNode.properties ?? []).find((p) => p.name === "live");
   check("the password's accessible name is Password", passwordNode.name?.value === "Password",
@@ -340,7 +343,8 @@ try {
           '[role=alert], [role=log], output:not([aria-live="off"])'))
         .filter((e) => e.textContent.includes(p)).map((e) => e.id || e.tagName) }`);
   await type("seed", "12345");
-  check("typing reads nothing aloud", (await spokenText()) === "" && (await livePassword()).length === 0,
+  check("typing reads nothing aloud",
+        (await spokenText()) === "" && (await livePassword()).length === 0,
         JSON.stringify(await livePassword()));
   await evaluate('document.getElementById("read").click()');
   let spoken = "";
@@ -356,7 +360,8 @@ try {
 
   // Lines beside the fields say how a value was read when that differs from what was typed;
   // the password shown is still the one the program makes of it.
-  const readLines = () => evaluate(`Object.fromEntries(["seed", "length", "phrase", "use"].map((id) => {
+  const readLines = () => evaluate(`Object.fromEntries(
+    ["seed", "length", "phrase", "use"].map((id) => {
       const e = document.getElementById(id + "-read");
       return [id, e.getClientRects().length > 0 ? e.textContent : ""]; }))`);
   const plain = { seed: "12345", length: "8", phrase: "", use: q.defaultUseString, layout: false };
@@ -378,14 +383,17 @@ try {
                              'to give it this seed, put a blank before it, in quotes: " -5".'],
     [{ phrase: "abcdefghijklmnopqrstuvw" }, "phrase",
      "Only the first 19 characters count; the other 4 are left out."],
-    [{ phrase: "abcé123" }, "phrase", "Only the first 3 characters count: character 4 is not a " +
-                                      "printable ASCII character, so it and all after it are left out."],
-    [{ use: "abc\u00e9def" }, "use", 'Only the first 3 characters are used: character 4, "é" ' +
-                                     "(U+00E9), is not a printable ASCII character, so it and all " +
-                                     "after it are dropped."],
-    [{ use: "xyz\u0007" }, "use", "Only the first 3 characters are used: character 4, U+0007, is " +
-                                  "not a printable ASCII character, so it and all after it are dropped."],
-    [{ use: "x".repeat(130) }, "use", "Only the first 127 characters are used; the other 3 are dropped."],
+    [{ phrase: "abcé123" }, "phrase",
+     "Only the first 3 characters count: character 4 is not a printable ASCII character, so it " +
+     "and all after it are left out."],
+    [{ use: "abc\u00e9def" }, "use",
+     'Only the first 3 characters are used: character 4, "é" (U+00E9), is not a printable ASCII ' +
+     "character, so it and all after it are dropped."],
+    [{ use: "xyz\u0007" }, "use",
+     "Only the first 3 characters are used: character 4, U+0007, is not a printable ASCII " +
+     "character, so it and all after it are dropped."],
+    [{ use: "x".repeat(130) }, "use",
+     "Only the first 127 characters are used; the other 3 are dropped."],
   ];
   // Typed as read, these give no line.
   const plainForms = [{ seed: "2147483647" }, { seed: " 12345" }, { seed: "0x7fffffff" },
@@ -412,10 +420,23 @@ try {
   for (const change of plainForms) {
     await expectLines(change, none, `typed ${JSON.stringify(change)}`);
   }
-  const pasted = await evaluate(`{ const e = document.getElementById("use"); e.value = "ab\\u0001c";
-      e.dispatchEvent(new Event("input", { bubbles: true })); document.getElementById("use-read").textContent }`);
-  check("a control character in the allowed set is named by its code",
-        pasted.includes("character 3, U+0001,"), pasted);
+  // Characters a keyboard does not type, set as a paste would.
+  const pastes = [
+    ["use", "ab\u0001c", "character 3, U+0001, is not"],
+    ["use", "ab\u007fc", "character 3, U+007F, is not"],
+    ["use", "ab\u0080c", "character 3, U+0080, is not"],
+    ["use", "ab~ c", ""],
+    ["phrase", "ab\u007fc", "Only the first 2 characters count: character 3 is not"],
+    ["phrase", "ab\tc", "Only the first 2 characters count: character 3 is not"],
+    ["phrase", "~ ~", ""],
+  ];
+  for (const [id, value, expected] of pastes) {
+    const line = await evaluate(`{ const e = document.getElementById(${JSON.stringify(id)});
+        e.value = ${JSON.stringify(value)}; e.dispatchEvent(new Event("input", { bubbles: true }));
+        document.getElementById(${JSON.stringify(`${id}-read`)}).textContent }`);
+    check(`pasted ${JSON.stringify(value)} into #${id}`,
+          expected === "" ? line === "" : line.includes(expected), line);
+  }
 
   // The layout: a 32-character password and a 10-digit seed fit at every width; on a phone the
   // labels stand above their fields and every control is at least 44 px tall.
@@ -452,6 +473,7 @@ try {
            low: controls.filter((e) => e.getBoundingClientRect().height < 44).map((e) => e.id),
            labelAbove: box('label[for="length"]').bottom <= box("#length").top,
            labelBeside: box('label[for="length"]').right <= box("#length").left,
+           seedBesideButton: box("#clock").top < box("#seed").bottom,
            coarse: matchMedia("(pointer: coarse)").matches }) }`);
     const at = `at ${width} px`;
     check(`${at}: the password has 32 characters`, fit.password === 32, String(fit.password));
@@ -465,6 +487,7 @@ try {
       check(`${at}: every control at least 44 px tall`, fit.low.length === 0, fit.low.join(", "));
     } else {
       check(`${at}: labels beside fields`, fit.labelBeside);
+      check(`${at}: the seed and its button side by side`, fit.seedBesideButton);
     }
     // WCAG 2.1 A and AA, with a line beside a field, the copy status and the clear offer
     // showing, as the screenshot shows them.
@@ -475,7 +498,8 @@ try {
         document.documentElement.clientWidth`);
     check(`${at}: the page still fits with a line beside a field`, stillFits);
     if (screenshot) {
-      const { data } = await page.send("Page.captureScreenshot", { format: "png", captureBeyondViewport: true });
+      const { data } = await page.send("Page.captureScreenshot",
+                                       { format: "png", captureBeyondViewport: true });
       writeFileSync(`${args.screenshots}-${width}x${height}.png`, Buffer.from(data, "base64"));
     }
     if (axeSource !== null) {
@@ -492,7 +516,8 @@ try {
 
   // The keyboard goes through the fields and buttons in the order they stand, and shows where
   // it is.
-  const stop = () => evaluate(`{ const e = document.activeElement; const style = getComputedStyle(e);
+  const stop = () => evaluate(`{ const e = document.activeElement;
+      const style = getComputedStyle(e);
       ({ id: e.id, ring: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0 }) }`);
   await evaluate('document.getElementById("seed").focus()');
   const stops = [await stop()];
