@@ -21,6 +21,7 @@ const LengthMax = 32;
 const PhraseMax = 19; // printable characters the program keeps of -p
 const UseMax = 127; // and of -u
 const ClearDelaySeconds = 30;
+const SpokenSeconds = 20;
 
 let q;
 try {
@@ -38,6 +39,10 @@ let clockSeed = null;
 
 // The timer that will clear the clipboard, while one is set.
 let clearTimer = null;
+
+// Once said, the spelled-out password is taken away again (the screen reader has it by then),
+// so that it is not met later when the user goes through the page line by line.
+let spokenTimer = null;
 
 function takeClockSeed() {
   const now = Date.now();
@@ -207,6 +212,7 @@ function update() {
   // With no allowed character left the generator still draws, and gives control bytes.
   field("password-note").hidden = !/[\x00-\x20\x7f]/.test(password);
   // What was read aloud or copied was the previous password.
+  clearTimeout(spokenTimer);
   spoken.textContent = "";
   if (clearTimer === null) {
     copyStatus.textContent = "";
@@ -250,8 +256,12 @@ field("read").addEventListener("click", () => {
   // A change is what a screen reader announces, so the same password asked for twice is
   // written again after a pause.
   spoken.textContent = "";
-  setTimeout(() => {
+  clearTimeout(spokenTimer);
+  spokenTimer = setTimeout(() => {
     spoken.textContent = text;
+    spokenTimer = setTimeout(() => {
+      spoken.textContent = "";
+    }, SpokenSeconds * 1000);
   }, 100);
 });
 

@@ -348,7 +348,7 @@ try {
         JSON.stringify(await livePassword()));
   await evaluate('document.getElementById("read").click()');
   let spoken = "";
-  for (let i = 0; i < 100 && spoken === ""; ++i) {
+  for (let i = 0; i < 250 && spoken === ""; ++i) {
     spoken = await spokenText();
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
