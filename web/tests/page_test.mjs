@@ -446,16 +446,18 @@ try {
     await evaluate(axeSource);
     axeVersion = await evaluate("axe.version");
   }
+  // A tablet: wide enough for labels beside the fields, and a touch screen.
   const widths = [
-    { width: 320, height: 640, phone: true },
-    { width: 390, height: 844, phone: true, screenshot: true },
-    { width: 1280, height: 900, phone: false, screenshot: true },
+    { width: 320, height: 640, phone: true, touch: true },
+    { width: 390, height: 844, phone: true, touch: true, screenshot: true },
+    { width: 1024, height: 768, phone: false, touch: true },
+    { width: 1280, height: 900, phone: false, touch: false, screenshot: true },
   ];
-  for (const { width, height, phone, screenshot } of widths) {
+  for (const { width, height, phone, touch, screenshot } of widths) {
     await page.send("Emulation.setDeviceMetricsOverride",
                     { width, height, deviceScaleFactor: 1, mobile: phone });
     await page.send("Emulation.setTouchEmulationEnabled",
-                    phone ? { enabled: true, maxTouchPoints: 5 } : { enabled: false });
+                    touch ? { enabled: true, maxTouchPoints: 5 } : { enabled: false });
     await fill({ seed: "2147483646", length: "32", phrase: "my phrase", use: q.defaultUseString,
                  layout: false });
     const fit = await evaluate(`{ const limit = document.documentElement.clientWidth;
@@ -483,11 +485,13 @@ try {
     check(`${at}: the 10-digit seed shows whole`, fit.seedFits);
     if (phone) {
       check(`${at}: labels above fields`, fit.labelAbove);
-      check(`${at}: a touch screen`, fit.coarse);
-      check(`${at}: every control at least 44 px tall`, fit.low.length === 0, fit.low.join(", "));
     } else {
       check(`${at}: labels beside fields`, fit.labelBeside);
       check(`${at}: the seed and its button side by side`, fit.seedBesideButton);
+    }
+    check(`${at}: ${touch ? "a touch" : "no touch"} screen`, fit.coarse === touch);
+    if (touch) {
+      check(`${at}: every control at least 44 px tall`, fit.low.length === 0, fit.low.join(", "));
     }
     // WCAG 2.1 A and AA, with a line beside a field, the copy status and the clear offer
     // showing, as the screenshot shows them.
