@@ -14,6 +14,7 @@ const copyStatus = field("copy-status");
 const clearOffer = field("clear");
 const spoken = field("spoken");
 
+// The command line clamps a number to 32 bits.
 const ReadHighest = 2147483647;
 const ReadLowest = -2147483648;
 const LengthMin = 6;

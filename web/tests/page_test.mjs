@@ -379,6 +379,7 @@ try {
     [{ seed: "99999999999" }, "seed", `Read as 2147483647, the largest seed; ${Errno34}.`],
     [{ seed: "0xFFFFFFFF" }, "seed", `Read as 2147483647, the largest seed; ${Errno34}.`],
     [{ seed: " -99999999999" }, "seed", `Read as -2147483648, the smallest seed; ${Errno34}.`],
+    [{ seed: "020000000000" }, "seed", `Read as 2147483647, the largest seed; ${Errno34}.`],
     [{ seed: "-5" }, "seed", 'The program takes an argument that starts with - as an option; ' +
                              'to give it this seed, put a blank before it, in quotes: " -5".'],
     [{ phrase: "abcdefghijklmnopqrstuvw" }, "phrase",
@@ -397,6 +398,7 @@ try {
   ];
   // Typed as read, these give no line.
   const plainForms = [{ seed: "2147483647" }, { seed: " 12345" }, { seed: "0x7fffffff" },
+                      { seed: "017777777777" }, { seed: " -2147483648" },
                       { length: "32" }, { length: "6" }, { length: " 12" },
                       { phrase: "abcdefghijklmnopqrs" }, { use: "x".repeat(127) }];
   const expectLines = async (change, expected, name) => {
