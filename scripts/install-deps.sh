@@ -30,3 +30,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -q
   apt-get install -y -q "${missing[@]}"
 fi
+# The page's accessibility check: axe-core from npm, one pinned version kept outside the clone
+# so that later runs need no network. npm checks the tarball against the registry's integrity.
+axe_version=4.14.1
+axe_dir=/usr/local/lib/quorvel-tests
+axe_installed=$(node -p "require('$axe_dir/node_modules/axe-core/package.json').version" \
+  2>/dev/null || true)
+if [ "$axe_installed" != "$axe_version" ]; then
+  npm install --prefix "$axe_dir" --no-save --no-audit --no-fund --ignore-scripts \
+    "axe-core@$axe_version"
+fi
