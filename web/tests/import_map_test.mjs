@@ -70,7 +70,7 @@ await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const url = `http://127.0.0.1:${server.address().port}/`;
 
 const failures = [];
-const browser = await Browser.launch(args.chromium, args.profile);
+const browser = await Browser.launch(args.chromium, args.profile, { serveLoopback: true });
 // A hang is a failure too, never a pass: give up after two minutes whatever happens.
 const watchdog = setTimeout(() => {
   console.error(`import map test did not finish\n${browser.stderr}`);
