@@ -101,8 +101,12 @@ check "quorvel: version is the project's ($version)" \
   test "$(dpkg-deb --field "$program_deb" Version)" = "$version"
 check "quorvel: maintainer is an address" \
   bash -c '[[ $(dpkg-deb --field "$1" Maintainer) =~ \<[^@]+@[^@]+\>$ ]]' _ "$program_deb"
-check "quorvel: depends on the C library alone (linked dynamically, C++ runtime and all)" \
-  bash -c '[[ $(dpkg-deb --field "$1" Depends) =~ ^libc6\ \([^\)]*\)$ ]]' _ "$program_deb"
+check "quorvel: depends on the C library (linked dynamically)" \
+  bash -c 'dpkg-deb --field "$1" Depends | grep -qE "(^|, )libc6 "' _ "$program_deb"
+# Whatever shared libraries it needs come from Debian, the C++ runtime too: nothing is linked in.
+link=$(find "$out"/quorvel/obj-* -path '*/quorvel.dir/link.txt' | head -n 1)
+check "debian: the program's link ($link) takes no library in statically" \
+  bash -c '[ -n "$1" ] && ! grep -qE -- "-static" "$1"' _ "$link"
 check "quorvel: suggests the clipboard tools" \
   test "$(dpkg-deb --field "$program_deb" Suggests)" = "wl-clipboard | xclip | xsel"
 files_of "$library_deb" "$work/deb-library.txt"
