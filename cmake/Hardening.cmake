@@ -6,9 +6,8 @@
 # before any target, so that every C++ object of the project gets the same flags. The C floor
 # of the start-up benchmark is left as it is: the flags apply to C++ compiles and links only.
 #
-# QUORVEL_DPKG_BUILDFLAGS takes the compiler and linker flags from dpkg-buildflags, with
-# hardening=+all, as a Debian package build does; the flags above are added on top where
-# dpkg-buildflags does not give them.
+# A Debian package build (debian/rules) gives dpkg-buildflags' flags, with hardening=+all, in
+# CXXFLAGS and LDFLAGS; the flags here are added on top where those do not give them.
 #
 # quorvel_link_static(TARGET) links a program fully static: with -static-pie where it is
 # hardened, a static program that still loads at a random address. -static beside it would take
@@ -25,26 +24,6 @@ else()
 endif()
 option(QUORVEL_HARDENING "Build the program position-independent and hardened"
        ${QUORVEL_HARDENING_DEFAULT})
-option(QUORVEL_DPKG_BUILDFLAGS "Take compiler and linker flags from dpkg-buildflags" OFF)
-
-if(QUORVEL_DPKG_BUILDFLAGS)
-  find_program(QUORVEL_DPKG_BUILDFLAGS_COMMAND dpkg-buildflags REQUIRED)
-  # Run in the source folder: the -ffile-prefix-map it gives maps that folder to ".".
-  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-    execute_process(
-      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
-              ${QUORVEL_DPKG_BUILDFLAGS_COMMAND} --get ${kind}
-      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-      OUTPUT_VARIABLE QUORVEL_DPKG_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
-      COMMAND_ERROR_IS_FATAL ANY)
-  endforeach()
-  message(STATUS "dpkg-buildflags: ${QUORVEL_DPKG_CPPFLAGS} ${QUORVEL_DPKG_CXXFLAGS}"
-                 " ${QUORVEL_DPKG_LDFLAGS}")
-  # Before the flags given on the command line, so that those still have the last word.
-  string(STRIP "${QUORVEL_DPKG_CPPFLAGS} ${QUORVEL_DPKG_CXXFLAGS} ${CMAKE_CXX_FLAGS}"
-         CMAKE_CXX_FLAGS)
-  string(STRIP "${QUORVEL_DPKG_LDFLAGS} ${CMAKE_EXE_LINKER_FLAGS}" CMAKE_EXE_LINKER_FLAGS)
-endif()
 
 function(quorvel_link_static target)
   if(QUORVEL_HARDENING)

@@ -2,24 +2,28 @@
 # SPDX-License-Identifier: MIT
 # check-hardening.sh --- fails unless the Linux programs carry the hardening Debian binaries have
 #
-#   scripts/check-hardening.sh [release-build [deb-build]]
+#   scripts/check-hardening.sh [release-build [debian-folder]]
 #
 # Defaults: build/release (cmake --workflow --preset release), the static-pie program, and
-# build/deb (cmake --workflow --preset deb), whose .deb holds the dynamically linked program.
-# Each program must be position-independent, with full RELRO (a RELRO segment and immediate
-# binding) and a non-executable stack. Each build's own objects must call the stack protector
-# and FORTIFY's checking functions, carry the control-flow protection note (on x86-64), and be
-# compiled with stack clash protection.
+# build/debian (scripts/build-debian.sh), the Debian packages and their build tree, whose
+# program and libquorvel.so.1 are linked dynamically. Each program must be position-independent,
+# with full RELRO (a RELRO segment and immediate binding) and a non-executable stack, and so must
+# the shared libraries (which are position-independent by nature). Each build's own objects must
+# call the stack protector and FORTIFY's checking functions, carry the control-flow protection
+# note (on x86-64), and be compiled with stack clash protection.
 #
-# The dynamic program is checked by hardening-check (devscripts), with --nocfprotection because
-# Debian 12's start-up files carry no control-flow protection note, so no program linked with
-# them has one. The static-pie program is checked with readelf: libc.a brings __stack_chk_fail
-# and the *_chk functions into any static program, so for the stack protector and FORTIFY only
-# the project's own objects (nm) tell.
+# The Debian program and library are checked by hardening-check (devscripts), with
+# --nocfprotection because Debian 12's start-up files carry no control-flow protection note, so
+# no program or library linked with them has one. The library is also checked with --nofortify:
+# the copies it makes write into the caller's buffer, whose size the compiler cannot know, so
+# none of them can be a checked one (the objects' calls are checked below). The static-pie
+# program is checked with readelf: libc.a brings __stack_chk_fail and the *_chk functions into
+# any static program, so for the stack protector and FORTIFY only the project's own objects
+# (nm) tell.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 release=${1:-build/release}
-deb_build=${2:-build/deb}
+debian=${2:-build/debian}
 . scripts/checks.sh
 require_tools check-hardening.sh readelf nm hardening-check dpkg-deb python3
 work=$(mktemp -d)
@@ -102,22 +106,41 @@ check "release: position-independent (PIE)" is_pie "$program"
 check "release: RELRO segment" has_relro "$program"
 check "release: immediate binding (BIND_NOW)" binds_now "$program"
 check "release: non-executable stack" has_stack_noexec "$program"
+library=$(find "$release" -name 'libquorvel.so.1' | head -n 1)
+echo "release library: ${library:-none}"
+check "release: the shared library exists" test -n "$library"
+if [ -n "$library" ]; then
+  check "release: library: RELRO segment" has_relro "$library"
+  check "release: library: immediate binding (BIND_NOW)" binds_now "$library"
+  check "release: library: non-executable stack" has_stack_noexec "$library"
+fi
 objects_checks release "$release"
 
-# The .deb's program: dynamic, checked as Debian checks its own.
-deb=$(ls "$deb_build"/quorvel_*_*.deb 2>/dev/null | head -n 1 || true)
-echo "deb: ${deb:-none in $deb_build}"
-check "deb: the package exists" test -n "$deb"
-if [ -n "$deb" ]; then
+# The Debian packages' program and library: dynamic, checked as Debian checks its own.
+deb=$(ls "$debian"/quorvel_*_*.deb 2>/dev/null | head -n 1 || true)
+library_deb=$(ls "$debian"/libquorvel1_*_*.deb 2>/dev/null | head -n 1 || true)
+echo "debian: ${deb:-no quorvel package in $debian} ${library_deb:-no libquorvel1 package}"
+check "debian: the packages exist" test -n "$deb" -a -n "$library_deb"
+if [ -n "$deb" ] && [ -n "$library_deb" ]; then
   dpkg-deb -x "$deb" "$work/deb"
+  dpkg-deb -x "$library_deb" "$work/deb"
   program=$work/deb/usr/bin/quorvel
-  check "deb: hardening-check --nocfprotection" hardening-check --nocfprotection "$program"
-  check "deb: dynamically linked (the C library's fixes reach it)" is_dynamic "$program"
-  check "deb: position-independent (PIE)" is_pie "$program"
-  check "deb: RELRO segment" has_relro "$program"
-  check "deb: immediate binding (BIND_NOW)" binds_now "$program"
-  check "deb: non-executable stack" has_stack_noexec "$program"
+  library=$(ls "$work"/deb/usr/lib/*/libquorvel.so.1)
+  check "debian: program: hardening-check --nocfprotection" \
+    hardening-check --nocfprotection "$program"
+  check "debian: program: dynamically linked (the C library's fixes reach it)" is_dynamic "$program"
+  check "debian: program: position-independent (PIE)" is_pie "$program"
+  check "debian: program: RELRO segment" has_relro "$program"
+  check "debian: program: immediate binding (BIND_NOW)" binds_now "$program"
+  check "debian: program: non-executable stack" has_stack_noexec "$program"
+  check "debian: library: hardening-check --nocfprotection --nofortify" \
+    hardening-check --nocfprotection --nofortify "$library"
+  check "debian: library: RELRO segment" has_relro "$library"
+  check "debian: library: immediate binding (BIND_NOW)" binds_now "$library"
+  check "debian: library: non-executable stack" has_stack_noexec "$library"
 fi
-objects_checks deb "$deb_build"
+debian_build=$(ls -d "$debian"/quorvel/obj-* 2>/dev/null | head -n 1 || true)
+check "debian: the build tree exists" test -n "$debian_build"
+[ -z "$debian_build" ] || objects_checks debian "$debian_build"
 
 checks_done hardening

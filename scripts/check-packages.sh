@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the packages and checks what they hold: cmake --install of the release build, the .deb
-# (cpack -G DEB from the deb build: the program linked dynamically, as Debian builds it) and,
+# Builds the packages and checks what they hold: cmake --install of the release build; the
+# Debian packages (scripts/build-debian.sh: dpkg-buildpackage -us -uc in a clean clone, into
+# build/debian), with lintian --pedantic on the .changes and the autopkgtest run on this machine
+# (autopkgtest ./ DEBS -- null), after which the packages it installed are removed again; and,
 # where the windows-zip preset exists, the Windows .zip (cpack -G ZIP from the windows-package
-# build, which needs the MinGW compiler alone).
+# build, which needs the MinGW compiler alone). Prints how long the Debian build, lintian and
+# autopkgtest took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/checks.sh
-require_tools check-packages.sh lintian dpkg-parsechangelog groff python3
+require_tools check-packages.sh lintian dpkg-buildpackage dpkg-parsechangelog autopkgtest groff \
+  python3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+installed_before=$work/installed-before.txt
+# Whatever autopkgtest installed goes again, even when a check fails on the way.
+remove_tested_packages() {
+  [ -f "$installed_before" ] || return 0
+  dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' |
+    sort >"$work/installed-after.txt"
+  local added
+  added=$(comm -13 "$installed_before" "$work/installed-after.txt" | tr '\n' ' ')
+  if [ -n "$added" ]; then
+    echo "removing what autopkgtest installed: $added"
+    # shellcheck disable=SC2086 # one word per package
+    apt-get -o DPkg::Lock::Timeout=900 purge -y -q $added >"$work/purge.log" 2>&1 ||
+      cat "$work/purge.log"
+  fi
+}
+trap 'remove_tested_packages; rm -rf "$work"' EXIT
 lists() { # lists FILE LINE: FILE has exactly this line
   grep -qxF -- "$2" "$1"
 }
@@ -25,79 +44,152 @@ text = "\n".join("" if l == " ." else l[1:] for l in paragraph.splitlines())
 sys.exit(text.strip() != license[license.index("Permission"):].strip())
 PY
 }
+files_of() { # files_of DEB OUT: the paths of the files and links a package holds, sorted
+  dpkg-deb --contents "$1" | awk '$1 !~ /^d/ { print $6 }' | sort >"$2"
+}
+holds_exactly() { # holds_exactly LIST PATH...: the list is these paths and no others
+  local list=$1
+  shift
+  printf '%s\n' "$@" | sort | diff -u - "$list"
+}
+crlf_text() { # every line ends in CR LF, and no LF stands alone
+  [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] && [ "$(wc -l <"$1")" -gt 0 ]
+}
+version=$(sed -n 's/^#define QUORVEL_VERSION_STRING "\(.*\)"$/\1/p' include/quorvel/quorvel.h)
+major=${version%%.*}
+minor=$((10#${version#*.}))
 
-# The release build and cmake --install of the program's component (what the packages hold).
+# The release build and cmake --install of the program's component.
 cmake --workflow --preset release
 cmake --install build/release --prefix "$work/prefix" --component program >/dev/null
 (cd "$work/prefix" && find . -type f | sort) >"$work/installed.txt"
 cat "$work/installed.txt"
-check "install: bin/quorvel" lists "$work/installed.txt" ./bin/quorvel
-check "install: share/man/man1/quorvel.1" lists "$work/installed.txt" ./share/man/man1/quorvel.1
-check "install: nothing else" test "$(wc -l <"$work/installed.txt")" -eq 2
+check "install: the program, its manual and the completions, nothing else" \
+  holds_exactly "$work/installed.txt" ./bin/quorvel ./share/man/man1/quorvel.1 \
+  ./share/bash-completion/completions/quorvel ./share/zsh/site-functions/_quorvel \
+  ./share/fish/vendor_completions.d/quorvel.fish
 
-# The .deb: its files, its fields, that the program in it runs and that lintian finds nothing.
-cmake --workflow --preset deb
-deb=$(ls build/deb/quorvel_*_*.deb)
-dpkg-deb --contents "$deb" | tee "$work/deb.txt"
-awk '$1 !~ /^d/ { print $6 }' "$work/deb.txt" >"$work/deb-files.txt"
-for file in ./usr/bin/quorvel ./usr/share/man/man1/quorvel.1.gz \
-  ./usr/share/doc/quorvel/copyright ./usr/share/doc/quorvel/changelog.gz; do
-  check "deb: $file" lists "$work/deb-files.txt" "$file"
+# The Debian packages, from a clean clone.
+start=$SECONDS
+bash scripts/build-debian.sh build/debian
+debian_seconds=$((SECONDS - start))
+out=build/debian
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
+program_deb=$out/quorvel_${version}_$arch.deb
+library_deb=$out/libquorvel1_${version}_$arch.deb
+dev_deb=$out/libquorvel-dev_${version}_$arch.deb
+changes=$out/quorvel_${version}_$arch.changes
+for file in "$out/quorvel_$version.dsc" "$out/quorvel_$version.tar.xz" "$changes" \
+  "$program_deb" "$library_deb" "$dev_deb" "$out/quorvel-dbgsym_${version}_$arch.deb" \
+  "$out/libquorvel1-dbgsym_${version}_$arch.deb"; do
+  check "debian: built $file" test -f "$file"
 done
-check "deb: nothing else" test "$(wc -l <"$work/deb-files.txt")" -eq 4
-check "deb: package name" test "$(dpkg-deb --field "$deb" Package)" = quorvel
-version=$(sed -n 's/^project(QuorvelLandrix VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
-check "deb: version is the project's ($version)" test "$(dpkg-deb --field "$deb" Version)" = "$version"
-check "deb: the program alone, no development files" \
-  bash -c '! grep -E "/include/|/lib/|\.pc$" "$1"' _ "$work/deb-files.txt"
-check "deb: maintainer is an address" \
-  bash -c '[[ $(dpkg-deb --field "$1" Maintainer) =~ \<[^@]+@[^@]+\>$ ]]' _ "$deb"
-check "deb: depends on the C library (linked dynamically)" \
-  bash -c 'dpkg-deb --field "$1" Depends | grep -q "^libc6 "' _ "$deb"
-dpkg-deb -x "$deb" "$work/deb"
-doc=$work/deb/usr/share/doc/quorvel
-check "deb: the manual page is compressed with gzip -9n" \
-  gzip_9n "$work/deb/usr/share/man/man1/quorvel.1.gz"
-check "deb: the changelog is compressed with gzip -9n" gzip_9n "$doc/changelog.gz"
-check "deb: the changelog is debian/changelog" \
-  bash -c 'zcat "$1" | cmp -s - debian/changelog' _ "$doc/changelog.gz"
-check "deb: the changelog's latest entry is this version" \
+check "debian: the changelog's latest entry is this version" \
   test "$(dpkg-parsechangelog -l debian/changelog -S Version)" = "$version"
-check "deb: the copyright file is machine-readable" \
+check "debian: the source package holds no build output" \
+  bash -c '! tar -tJf "$1" | grep -E "^[^/]+/(build|obj-[^/]*)/"' _ "$out/quorvel_$version.tar.xz"
+
+files_of "$program_deb" "$work/deb-quorvel.txt"
+cat "$work/deb-quorvel.txt"
+check "quorvel: the program, its manual, the completions and the documents" \
+  holds_exactly "$work/deb-quorvel.txt" ./usr/bin/quorvel ./usr/share/man/man1/quorvel.1.gz \
+  ./usr/share/bash-completion/completions/quorvel ./usr/share/zsh/vendor-completions/_quorvel \
+  ./usr/share/fish/vendor_completions.d/quorvel.fish ./usr/share/doc/quorvel/copyright \
+  ./usr/share/doc/quorvel/changelog.gz
+check "quorvel: version is the project's ($version)" \
+  test "$(dpkg-deb --field "$program_deb" Version)" = "$version"
+check "quorvel: maintainer is an address" \
+  bash -c '[[ $(dpkg-deb --field "$1" Maintainer) =~ \<[^@]+@[^@]+\>$ ]]' _ "$program_deb"
+check "quorvel: depends on the C library (linked dynamically)" \
+  bash -c 'dpkg-deb --field "$1" Depends | grep -qE "(^|, )libc6 "' _ "$program_deb"
+# Whatever shared libraries it needs come from Debian, the C++ runtime too: nothing is linked in.
+link=$(find "$out"/quorvel/obj-* -path '*/quorvel.dir/link.txt' | head -n 1)
+check "debian: the program's link ($link) takes no library in statically" \
+  bash -c '[ -n "$1" ] && ! grep -qE -- "-static" "$1"' _ "$link"
+check "quorvel: suggests the clipboard tools" \
+  test "$(dpkg-deb --field "$program_deb" Suggests)" = "wl-clipboard | xclip | xsel"
+files_of "$library_deb" "$work/deb-library.txt"
+check "libquorvel1: the shared library and the documents" \
+  holds_exactly "$work/deb-library.txt" "./usr/lib/$multiarch/libquorvel.so.1" \
+  "./usr/lib/$multiarch/libquorvel.so.1.$major.$minor" ./usr/share/doc/libquorvel1/copyright \
+  ./usr/share/doc/libquorvel1/changelog.gz
+check "libquorvel1: a symbols file with the symbol version QUORVEL_1" \
+  bash -c 'dpkg-deb --info "$1" symbols | grep -q "^ quorvel_password@QUORVEL_1 "' _ "$library_deb"
+files_of "$dev_deb" "$work/deb-dev.txt"
+check "libquorvel-dev: the header, the static library, the link name, CMake and pkg-config" \
+  holds_exactly "$work/deb-dev.txt" ./usr/include/quorvel/quorvel.h \
+  "./usr/lib/$multiarch/libquorvel.a" "./usr/lib/$multiarch/libquorvel.so" \
+  "./usr/lib/$multiarch/cmake/Quorvel/QuorvelConfig.cmake" \
+  "./usr/lib/$multiarch/cmake/Quorvel/QuorvelConfigVersion.cmake" \
+  "./usr/lib/$multiarch/cmake/Quorvel/QuorvelTargets.cmake" \
+  "./usr/lib/$multiarch/cmake/Quorvel/QuorvelTargets-none.cmake" \
+  "./usr/lib/$multiarch/pkgconfig/quorvel.pc" ./usr/share/doc/libquorvel-dev/copyright \
+  ./usr/share/doc/libquorvel-dev/changelog.gz
+check "libquorvel-dev: depends on this very libquorvel1" \
+  bash -c 'dpkg-deb --field "$1" Depends | grep -qF "libquorvel1 (= $2)"' _ "$dev_deb" "$version"
+
+dpkg-deb -x "$program_deb" "$work/deb"
+doc=$work/deb/usr/share/doc/quorvel
+check "quorvel: the manual page is compressed with gzip -9n" \
+  gzip_9n "$work/deb/usr/share/man/man1/quorvel.1.gz"
+check "quorvel: the changelog is debian/changelog" \
+  bash -c 'zcat "$1" | cmp -s - debian/changelog' _ "$doc/changelog.gz"
+check "quorvel: the copyright file is machine-readable" \
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$doc/copyright"
-check "deb: the copyright file has the text of LICENSE" license_text_is "$doc/copyright" LICENSE
-check "deb: the manual page names the version" \
+check "quorvel: the copyright file has the text of LICENSE" license_text_is "$doc/copyright" LICENSE
+check "quorvel: the manual page names the version" \
   bash -c 'zcat "$1" | grep -q "^\.TH QUORVEL 1 .*\"QuorvelLandrix $2\""' _ \
   "$work/deb/usr/share/man/man1/quorvel.1.gz" "$version"
+check "quorvel: the manual page renders" \
+  bash -c 'zcat "$1" | groff -man -T ascii -ww -z 2>&1 | { ! grep -q .; }' _ \
+  "$work/deb/usr/share/man/man1/quorvel.1.gz"
 touch "$work/deb/usr/bin/quorvel.ini"
-check "deb: the program makes the known password" \
+check "quorvel: the program makes the known password" \
   bash -c '[ "$("$1" 12345 | tail -n 1)" = "$(printf "You Passwd\t1P14MzK%%")" ]' _ \
   "$work/deb/usr/bin/quorvel"
 rm "$work/deb/usr/bin/quorvel.ini"
-# Built with other flags than the release program (dpkg-buildflags' -O2): the same bytes.
-check "deb: the program passes the end-to-end core and vector tables" \
-  python3 tests/e2e/runner.py --program "$work/deb/usr/bin/quorvel" \
-  tests/e2e/cases_core.py tests/e2e/cases_vectors.py
-check "deb: the manual page renders" \
-  bash -c 'zcat "$1" | groff -man -T ascii -ww -z 2>&1 | { ! grep -q .; }' _ \
-  "$work/deb/usr/share/man/man1/quorvel.1.gz"
-# No override is shipped, so every tag lintian knows counts.
-check "deb: lintian --pedantic finds no error and no warning" \
-  lintian --pedantic --display-info --fail-on error,warning "$deb"
-check "deb: no lintian overrides" \
-  bash -c '! grep -q lintian-overrides "$1"' _ "$work/deb-files.txt"
 
-# The Windows .zip: the program and the manual as text.
+# lintian on everything the build made; no override is shipped, so every tag it knows counts,
+# the pedantic and informational ones too.
+start=$SECONDS
+lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic \
+  "$changes" 2>&1 | grep -v '^running with root privileges' | tee "$work/lintian.txt" || true
+lintian_seconds=$((SECONDS - start))
+check "debian: lintian --pedantic reports nothing" test ! -s "$work/lintian.txt"
+check "debian: no lintian overrides" \
+  bash -c '! grep -q lintian-overrides "$@"' _ "$work/deb-quorvel.txt" "$work/deb-library.txt" \
+  "$work/deb-dev.txt"
+
+# autopkgtest on this machine (null: no virtual machine), on the built tree's debian/tests
+# with these packages; it installs them and what the tests depend on, removed again on exit.
+dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' |
+  sort >"$installed_before"
+start=$SECONDS
+autopkgtest_status=0
+(cd "$out/quorvel" && autopkgtest ./ "../quorvel_${version}_$arch.deb" \
+  "../libquorvel1_${version}_$arch.deb" "../libquorvel-dev_${version}_$arch.deb" -- null) \
+  >"$work/autopkgtest.log" 2>&1 || autopkgtest_status=$?
+autopkgtest_seconds=$((SECONDS - start))
+[ "$autopkgtest_status" -eq 0 ] || tail -n 80 "$work/autopkgtest.log"
+sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log" | grep -E '^[a-z-]+ +(PASS|FAIL|SKIP)' || true
+check "debian: autopkgtest passes" test "$autopkgtest_status" -eq 0
+remove_tested_packages
+rm -f "$installed_before"
+echo "debian: dpkg-buildpackage ${debian_seconds} s (with cloning), lintian ${lintian_seconds} s," \
+  "autopkgtest ${autopkgtest_seconds} s"
+
+# The Windows .zip: the program, the manual as text, a README for Windows users and the
+# licence, the three texts with Windows line ends, compared byte for byte.
 if cmake --list-presets=package 2>/dev/null | grep -q '"windows-zip"'; then
   cmake --workflow --preset windows-zip
   zip=$(ls build/windows-package/quorvel-*-win64.zip)
   unzip -l "$zip" | tee "$work/zip.txt"
-  awk 'NR > 3 && $4 != "" { print $4 }' "$work/zip.txt" | sed 's|^[^/]*/||' >"$work/zip-files.txt"
-  check "zip: quorvel.exe" lists "$work/zip-files.txt" quorvel.exe
-  check "zip: quorvel.txt" lists "$work/zip-files.txt" quorvel.txt
-  check "zip: LICENSE.txt" lists "$work/zip-files.txt" LICENSE.txt
-  check "zip: nothing else" test "$(wc -l <"$work/zip-files.txt")" -eq 3
+  awk 'NR > 3 && $4 != "" { print $4 }' "$work/zip.txt" | sed 's|^[^/]*/||' | sort \
+    >"$work/zip-files.txt"
+  check "zip: quorvel.exe, quorvel.txt, README.txt and LICENSE.txt, nothing else" \
+    holds_exactly "$work/zip-files.txt" quorvel.exe quorvel.txt README.txt LICENSE.txt
   unzip -p "$zip" '*/quorvel.exe' >"$work/quorvel.exe"
   x86_64-w64-mingw32-objdump -p "$work/quorvel.exe" | sed -n 's/.*DLL Name: //p' >"$work/dlls.txt"
   echo "quorvel.exe imports: $(tr '\n' ' ' <"$work/dlls.txt")"
@@ -107,13 +199,27 @@ if cmake --list-presets=package 2>/dev/null | grep -q '"windows-zip"'; then
   check "zip: quorvel.exe imports KERNEL32.dll, msvcrt.dll and USER32.dll alone" \
     bash -c '[ "$(sort "$1" | tr "\n" " ")" = "KERNEL32.dll USER32.dll msvcrt.dll " ]' _ \
     "$work/dlls.txt"
-  unzip -p "$zip" '*/quorvel.txt' >"$work/quorvel.txt"
+  for text in quorvel.txt README.txt LICENSE.txt; do
+    unzip -p "$zip" "*/$text" >"$work/zip-$text"
+    check "zip: $text has Windows line ends (CR LF, no LF alone)" crlf_text "$work/zip-$text"
+  done
+  # LICENSE with CR LF in place of each LF, and no other byte changed.
+  sed 's/$/\r/' LICENSE >"$work/LICENSE.crlf"
+  check "zip: LICENSE.txt is LICENSE with CR LF, byte for byte" \
+    cmp "$work/LICENSE.crlf" "$work/zip-LICENSE.txt"
+  manual=$work/zip-quorvel.txt
   check "zip: the manual text is plain text with its sections" \
-    bash -c 'grep -q "^SETTINGS FILE" "$1" && ! grep -q $'"'"'\b'"'"' "$1"' _ "$work/quorvel.txt"
-  check "zip: the manual text has Windows line ends" \
-    bash -c '[ "$(grep -c $'"'"'\r$'"'"' "$1")" -eq "$(wc -l <"$1")" ]' _ "$work/quorvel.txt"
-  unzip -p "$zip" '*/LICENSE.txt' | tr -d '\r' >"$work/LICENSE.txt"
-  check "zip: LICENSE.txt is LICENSE" cmp -s "$work/LICENSE.txt" LICENSE
+    bash -c 'grep -q "^SETTINGS FILE" "$1" && ! grep -q $'"'"'\b'"'"' "$1"' _ "$manual"
+  check "zip: the manual text has no page title or foot line" \
+    bash -c '! grep -qE "QUORVEL\(1\)|QuorvelLandrix [0-9.]+ +December" "$1"' _ "$manual"
+  check "zip: the manual text hyphenates no word across lines" \
+    bash -c '! grep -nE "[[:alpha:]]-"$'"'"'\r$'"'"' "$1"' _ "$manual"
+  readme=$work/zip-README.txt
+  for phrase in "C:\\Tools\\quorvel" PATH quorvel.ini "current directory" \
+    "set QUORVEL_CLIP_TIME=30" '$env:QUORVEL_CLIP_TIME=30' "In cmd:" "In PowerShell:" \
+    "QuorvelLandrix $version"; do
+    check "zip: README.txt tells of $phrase" grep -qF -- "$phrase" "$readme"
+  done
 
   # Without groff (or col) no .zip is made, rather than one without its manual. The tools are
   # taken away by a PATH of links to everything else.

@@ -4,11 +4,12 @@
 #
 #   scripts/check-reproducible.sh
 #
-# Clones the current commit twice, into folders of different names and depths, builds the .deb
-# (cmake --workflow --preset deb) and the Windows .zip (--preset windows-zip) in each, with
-# SOURCE_DATE_EPOCH unset as a user's build has it, and fails unless the two .deb files, the two
-# quorvel.exe and the two .zip files are byte for byte the same. Changes not yet committed are
-# not in the clones.
+# Clones the current commit twice, into folders of different names and depths, builds the
+# Debian packages (scripts/build-debian.sh: dpkg-buildpackage in a clean clone) and the Windows
+# .zip (cmake --workflow --preset windows-zip) in each, with SOURCE_DATE_EPOCH unset as a
+# user's build has it, and fails unless the two builds' .deb files (the -dbgsym ones included),
+# source packages, quorvel.exe and .zip files are byte for byte the same. Changes not yet
+# committed are not in the clones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for tool in git cmake cmp sha256sum; do
@@ -19,15 +20,17 @@ git rev-parse --verify --quiet HEAD >/dev/null ||
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 clones=("$work/first" "$work/second/a/longer/path/quorvel")
-artifacts=(build/deb/quorvel_*_amd64.deb build/windows-package/quorvel.exe
-  build/windows-package/quorvel-*-win64.zip)
+artifacts=(build/debian/quorvel_*.deb build/debian/quorvel-dbgsym_*.deb
+  build/debian/libquorvel1_*.deb build/debian/libquorvel1-dbgsym_*.deb
+  build/debian/libquorvel-dev_*.deb build/debian/quorvel_*.dsc build/debian/quorvel_*.tar.xz
+  build/windows-package/quorvel.exe build/windows-package/quorvel-*-win64.zip)
 
 commit=$(git rev-parse HEAD)
 for clone in "${clones[@]}"; do
   git clone --quiet --no-hardlinks --no-checkout . "$clone"
   git -C "$clone" checkout --quiet --detach "$commit"
   echo "building in $clone"
-  (cd "$clone" && env -u SOURCE_DATE_EPOCH cmake --workflow --preset deb &&
+  (cd "$clone" && env -u SOURCE_DATE_EPOCH bash scripts/build-debian.sh build/debian &&
     env -u SOURCE_DATE_EPOCH cmake --workflow --preset windows-zip) >"$clone.log" 2>&1 || {
     cat "$clone.log"
     echo "FAIL the build in $clone"

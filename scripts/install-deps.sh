@@ -13,7 +13,9 @@ packages=(
   weston wl-clipboard                   # clipboard mode against a real Wayland compositor
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
-  dpkg-dev lintian devscripts git           # the .deb, its checks, hardening-check; two clones
+  dpkg-dev debhelper lintian devscripts git # the Debian packages, their checks, hardening-check
+  autopkgtest pkgconf                       # the packages' tests; pkg-config for the library's
+  bash-completion zsh fish                  # the shell completions, tried in each shell
   clang libclang-rt-14-dev            # the fuzz build: libFuzzer and the sanitizer runtimes
   gcovr                               # the coverage report
   emscripten node-acorn chromium      # the wasm preset: npm package, page in headless Chromium

@@ -5,8 +5,9 @@
 # target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the WebAssembly build with the
 # npm package under Node and the offline page in headless Chromium; the Windows build with its
 # suites under wine; the 64-bit ARM build with its suites under qemu-user; the benchmarks,
-# briefly; the packages: what they hold, the programs' hardening, and that two builds from two
-# clones give the same bytes.
+# briefly; the packages: the Debian packages built with dpkg-buildpackage, checked by lintian
+# and their autopkgtest, and the Windows .zip, what they hold, the programs' hardening, and that
+# two builds from two clones give the same bytes.
 #
 # Every stage runs even when an earlier one failed, so one failure does not hide the others. At
 # the end one line per stage says whether it passed and how long it took; the exit status is 1
@@ -84,7 +85,7 @@ stage windows windows
 stage aarch64 cmake --workflow --preset aarch64
 stage bench bench
 stage packages bash scripts/check-packages.sh
-stage hardening bash scripts/check-hardening.sh build/release build/deb
+stage hardening bash scripts/check-hardening.sh build/release build/debian
 stage reproducible bash scripts/check-reproducible.sh
 
 echo

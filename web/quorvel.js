@@ -12,9 +12,14 @@ const Int64Max = 2n ** 63n - 1n;
 const encoder = new TextEncoder();
 
 // Numbers are checked, never wrapped: a seed of 2 ** 32 + 5 silently becoming 5 would give a
-// password the user cannot make again anywhere else.
+// password the user cannot make again anywhere else. As JavaScript's own functions do, a value
+// that is no number at all ("5", 5n, undefined) is a TypeError, a number outside the range or
+// with a fraction a RangeError.
 function checkInteger(name, value, min, max) {
-  if (typeof value !== "number" || !Number.isInteger(value) || value < min || value > max) {
+  if (typeof value !== "number") {
+    throw new TypeError(`${name} must be a number, not ${typeof value}`);
+  }
+  if (!Number.isInteger(value) || value < min || value > max) {
     throw new RangeError(`${name} must be an integer from ${min} to ${max}`);
   }
 }
@@ -90,8 +95,12 @@ export async function loadQuorvel() {
     let wide;
     if (typeof seconds === "bigint") {
       wide = seconds;
-    } else if (typeof seconds === "number" && Number.isSafeInteger(seconds)) {
-      wide = BigInt(seconds);
+    } else if (typeof seconds === "number") {
+      if (Number.isSafeInteger(seconds)) {
+        wide = BigInt(seconds);
+      }
+    } else {
+      throw new TypeError(`seconds must be a number or a BigInt, not ${typeof seconds}`);
     }
     if (wide === undefined || wide < Int64Min || wide > Int64Max) {
       throw new RangeError("seconds must be a safe integer or a 64-bit BigInt");

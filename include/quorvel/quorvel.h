@@ -3,14 +3,20 @@
  * quorvel.h --- reproducible passwords: the generator of the quorvel program as a C library
  *
  * The same inputs give the same password as `quorvel SEED -s LENGTH -p PHRASE -u USE [-l]`
- * prints, on every platform and in every version with the same library major number: users
- * regenerate passwords for years, so every byte is part of the interface.
+ * prints, on every platform and in every version: users regenerate passwords for years, so
+ * every byte is part of the interface.
  *
- * Linking: libquorvel.a (static) or libquorvel.so.1 (shared, Linux). The shared library's
- * SONAME is libquorvel.so.1; the number is raised only when this interface changes in a way
- * that breaks existing callers. Both are plain C to their users: a C program links them with
- * the C compiler alone, no C++ runtime needed. pkg-config name: quorvel; CMake:
- * find_package(Quorvel CONFIG) gives Quorvel::quorvel (shared) and Quorvel::quorvel_static.
+ * Versions: the library carries the program's version (QUORVEL_VERSION_* below, 3.01 for
+ * example), which says which release it came with. Its ABI number is a separate count, 1 so
+ * far: it is the shared library's SONAME (libquorvel.so.1) and symbol version (QUORVEL_1), and
+ * it is raised only when this interface changes in a way that breaks existing callers. A
+ * program built against any release with ABI 1 runs with every later one. The shared library's
+ * file is named with both, libquorvel.so.ABI.MAJOR.MINOR (libquorvel.so.1.3.1 for 3.01).
+ *
+ * Linking: libquorvel.a (static) or libquorvel.so.1 (shared, Linux). Both are plain C to their
+ * users: a C program links them with the C compiler alone, no C++ runtime needed. pkg-config
+ * name: quorvel; CMake: find_package(Quorvel CONFIG) gives Quorvel::quorvel (shared) and
+ * Quorvel::quorvel_static.
  *
  * Threads: every function is reentrant and thread-safe. There is no shared or global state,
  * and no function reads a file, the clock or the environment, or allocates memory.
@@ -26,6 +32,13 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The version of this header, as the program's banner shows it: the minor part is written
+ * with two digits in the string (3.01) and as a plain number in QUORVEL_VERSION_MINOR (1).
+ * quorvel_version() gives the library's own, which may be a later release's. */
+#define QUORVEL_VERSION_MAJOR 3
+#define QUORVEL_VERSION_MINOR 1
+#define QUORVEL_VERSION_STRING "3.01"
 
 /* The longest password; a buffer for one holds QUORVEL_PASSWORD_MAX + 1 bytes. */
 #define QUORVEL_PASSWORD_MAX 32

@@ -88,6 +88,17 @@ int main(int argc, char **argv) {
         printf("version %s, expected %s\n", quorvel_version(), QUORVEL_EXPECTED_VERSION);
         ++failed;
     }
+    /* The header's version is the release's, and its numbers are the string's. */
+    {
+        char numbers[32];
+        snprintf(numbers, sizeof numbers, "%d.%02d", QUORVEL_VERSION_MAJOR, QUORVEL_VERSION_MINOR);
+        if (strcmp(QUORVEL_VERSION_STRING, QUORVEL_EXPECTED_VERSION) != 0 ||
+            strcmp(numbers, QUORVEL_VERSION_STRING) != 0) {
+            printf("header version %s (%s), expected %s\n", QUORVEL_VERSION_STRING, numbers,
+                   QUORVEL_EXPECTED_VERSION);
+            ++failed;
+        }
+    }
     if (failed != 0) {
         return 1;
     }

@@ -73,16 +73,29 @@ def main():
     program_prefix = os.path.join(args.work, "program")
     run([args.cmake, "--install", args.build, "--prefix", program_prefix, "--component",
          "program"])
-    expect_files("program", installed(program_prefix), ["bin/quorvel*", "*man1/quorvel.1"],
+    expect_files("program", installed(program_prefix),
+                 ["bin/quorvel*", "*man1/quorvel.1", "share/bash-completion/completions/quorvel",
+                  "share/zsh/site-functions/_quorvel",
+                  "share/fish/vendor_completions.d/quorvel.fish"],
                  ["include/*", "*.a", "*.so*", "*.pc", "*.cmake"])
 
+    # The library a program loads, and apart from it what building against it takes; the
+    # development files are installed over it, as a -dev package is.
     prefix = os.path.join(args.work, "development")
+    if args.shared:
+        run([args.cmake, "--install", args.build, "--prefix", prefix, "--component", "library"])
+        expect_files("library", installed(prefix), ["*/libquorvel.so.1", "*/libquorvel.so.1.*"],
+                     ["*/libquorvel.so", "include/*", "*.a", "*.pc", "*.cmake", "bin/*", "*man*"])
+        library_files = installed(prefix)
     run([args.cmake, "--install", args.build, "--prefix", prefix, "--component", "development"])
     wanted = ["include/quorvel/quorvel.h", "*/libquorvel.a", "*/cmake/Quorvel/QuorvelConfig.cmake",
               "*/cmake/Quorvel/QuorvelConfigVersion.cmake", "*/pkgconfig/quorvel.pc"]
     if args.shared:
-        wanted += ["*/libquorvel.so", "*/libquorvel.so.1"]
-    expect_files("development", installed(prefix), wanted, ["bin/*", "*man*"])
+        wanted += ["*/libquorvel.so"]
+        expect_files("development", installed(prefix) - library_files, wanted,
+                     ["bin/*", "*man*", "*/libquorvel.so.*"])
+    else:
+        expect_files("development", installed(prefix), wanted, ["bin/*", "*man*"])
     if problems:
         print("\n".join(problems))
         return 1
@@ -93,6 +106,27 @@ def main():
          "-DCMAKE_C_COMPILER=" + args.cc, "-DCMAKE_C_FLAGS=" + args.flags,
          "-DCMAKE_EXE_LINKER_FLAGS=" + args.flags, "-DQUORVEL_EXPECTED_VERSION=" + args.version])
     run([args.cmake, "--build", build])
+    if problems:
+        print("\n".join(problems))
+        return 1
+    # The same in a project with C++ enabled: the C program is linked by the C compiler all the
+    # same (Makefile generator: the link command is the first word of link.txt).
+    mixed = os.path.join(args.work, "consumer-build-mixed")
+    run([args.cmake, "-S", args.source, "-B", mixed, "-G", "Unix Makefiles",
+         "-DCMAKE_PREFIX_PATH=" + prefix, "-DQUORVEL_CONSUMER_CXX=ON",
+         "-DCMAKE_C_COMPILER=" + args.cc, "-DCMAKE_C_FLAGS=" + args.flags,
+         "-DCMAKE_EXE_LINKER_FLAGS=" + args.flags, "-DQUORVEL_EXPECTED_VERSION=" + args.version])
+    link = os.path.join(mixed, "CMakeFiles", "consumer_static.dir", "link.txt")
+    if os.path.exists(link):
+        with open(link, encoding="utf-8") as f:
+            linker = shlex.split(f.read())[0]
+        if os.path.realpath(linker) != os.path.realpath(shutil.which(args.cc) or args.cc):
+            problems.append("Quorvel::quorvel_static makes a C program of a C and C++ project "
+                            "link with %s, not the C compiler %s" % (linker, args.cc))
+        else:
+            print("ok   a C program of a C and C++ project links Quorvel::quorvel_static as C")
+    elif not problems:
+        problems.append("no %s" % link)
     if problems:
         print("\n".join(problems))
         return 1

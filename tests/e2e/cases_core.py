@@ -17,9 +17,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "test-vectors"))
 import model  # noqa: E402
 
-# The version as project() in CMakeLists.txt writes it, the one place it is written.
-with open(os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt"), "rb") as f:
-    VERSION = re.search(rb"\nproject\(QuorvelLandrix VERSION ([0-9.]+)", f.read()).group(1)
+# The version as the public header writes it, the one place it is written.
+with open(os.path.join(os.path.dirname(__file__), "..", "..", "include", "quorvel", "quorvel.h"),
+          "rb") as f:
+    VERSION = re.search(rb'\n#define QUORVEL_VERSION_STRING "([0-9.]+)"', f.read()).group(1)
 BANNER = (b"QuorvelLandrix  Ver." + VERSION + b"\t\n"
           b"Reproducible passwords: the same seed always gives the same password.\n")
 USAGE = BANNER + b"Usage: {name} -[elmpsuv]\n"

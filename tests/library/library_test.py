@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 """What libquorvel shows its users, checked on the built files.
 
-  library_test.py symbols --static libquorvel.a [--shared libquorvel.so.1]
-      The shared library exports the quorvel_ functions and nothing else, is named
-      libquorvel.so.1 and needs no C++ runtime; every other name the static library defines
-      for its users is in namespace quorvel, and it asks for nothing of the C++ runtime.
+  library_test.py symbols --static libquorvel.a [--shared libquorvel.so.1.M.N --version V]
+      The shared library exports the quorvel_ functions and nothing else, each with the
+      symbol version QUORVEL_1, has the SONAME libquorvel.so.1 and a file named with the ABI
+      number and the release (libquorvel.so.1.3.1 for 3.01), binds immediately and needs no
+      C++ runtime; every other name the static library defines for its users is in namespace
+      quorvel, and it asks for nothing of the C++ runtime.
   library_test.py c-link --cc CC [--flags FLAGS] --include DIR --static libquorvel.a
                          --source consumer.c --vectors passwords.tsv --version V --work DIR
       A C program links the static library with the C compiler alone and reproduces every
@@ -33,6 +35,8 @@ IN_NAMESPACE = re.compile(r"^_Z+N?K?7quorvel")
 INSTRUMENTATION = re.compile(r"^(__odr_asan|__asan|__ubsan|__gcov|__llvm_)")
 # What would tie a user to the C++ runtime.
 CXX_RUNTIME = re.compile(r"^(_Z|__cxa_|__gxx_|_Unwind_)")
+# The shared library's ABI, as its symbols carry it (quorvel.map).
+SYMBOL_VERSION = "QUORVEL_1"
 
 
 def output(command):
@@ -67,20 +71,37 @@ def check_symbols(args):
             problems.append("libquorvel.a needs %s from the C++ runtime" % name)
 
     if args.shared:
-        exported = {name.split("@")[0] for name, kind in
-                    symbols(nm, args.shared, "--dynamic", "--defined-only")}
+        dynamic_symbols = symbols(nm, args.shared, "--dynamic", "--defined-only")
+        # The version node itself is listed as an absolute symbol of its own name.
+        if (SYMBOL_VERSION, "A") not in dynamic_symbols:
+            problems.append("libquorvel.so has no version node %s" % SYMBOL_VERSION)
+        versioned = {name for name, kind in dynamic_symbols if name != SYMBOL_VERSION}
+        exported = {name.split("@")[0] for name in versioned}
         if exported != INTERFACE:
             problems.append("libquorvel.so exports %s, not %s" % (sorted(exported),
                                                                   sorted(INTERFACE)))
+        # The default version (@@) of each: what a program linked against it asks for.
+        unversioned = sorted(n for n in versioned if not n.endswith("@@" + SYMBOL_VERSION))
+        if unversioned:
+            problems.append("libquorvel.so exports %s without the version %s" %
+                            (unversioned, SYMBOL_VERSION))
+        major, minor = args.version.split(".")
+        real_name = "libquorvel.so.1.%d.%d" % (int(major), int(minor))
+        if os.path.basename(os.path.realpath(args.shared)) != real_name:
+            problems.append("the shared library's file is %s, not %s" %
+                            (os.path.basename(os.path.realpath(args.shared)), real_name))
         dynamic = output([readelf, "--dynamic", args.shared])
         soname = re.findall(r"\(SONAME\)\s+Library soname: \[([^]]+)\]", dynamic)
         if soname != ["libquorvel.so.1"]:
             problems.append("SONAME %s" % soname)
+        # Full RELRO: every relocation done at load time, so the table is read-only after.
+        if not re.search(r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b", dynamic):
+            problems.append("libquorvel.so does not bind immediately (no BIND_NOW)")
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", dynamic)
         for library in needed:
             if library.startswith(("libstdc++", "libc++")):
                 problems.append("libquorvel.so needs %s" % library)
-        print("libquorvel.so.1 exports %s; needs %s" % (sorted(exported), needed))
+        print("libquorvel.so.1 exports %s; needs %s" % (sorted(versioned), needed))
 
     print("\n".join(problems) or "ok")
     return 1 if problems else 0

@@ -8,7 +8,9 @@ import { spawn } from "node:child_process";
 import { mkdirSync, rmSync } from "node:fs";
 
 export class Browser {
-  static async launch(executable, profile) {
+  // serveLoopback: pages may load from this machine's own servers (127.0.0.1), as a test's
+  // server; every other address still goes to the dead proxy.
+  static async launch(executable, profile, { serveLoopback = false } = {}) {
     rmSync(profile, { recursive: true, force: true });
     mkdirSync(`${profile}/home`, { recursive: true });
     const args = [
@@ -18,9 +20,12 @@ export class Browser {
       "--disable-breakpad", "--disable-crash-reporter",
       "--disable-features=Translate,OptimizationHints,MediaRouter",
       // Nothing can leave the machine: a request the page made would fail, and be recorded.
-      "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>",
+      "--proxy-server=http://127.0.0.1:9",
       "--window-size=900,1100", `--user-data-dir=${profile}`, "--remote-debugging-pipe",
     ];
+    if (!serveLoopback) {
+      args.push("--proxy-bypass-list=<-loopback>");
+    }
     // Chromium's sandbox refuses to run as root; elsewhere it stays on.
     if (process.getuid && process.getuid() === 0) {
       args.push("--no-sandbox");

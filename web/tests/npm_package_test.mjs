@@ -5,7 +5,8 @@
 // it has no dependencies) and loaded by its name, then must reproduce every published vector
 // and keep the argument rules of its interface.
 import { spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
@@ -20,6 +21,7 @@ const { values: args } = parseArgs({
     work: { type: "string" },
     version: { type: "string" },
     semver: { type: "string" },
+    license: { type: "string" },
   },
 });
 
@@ -48,6 +50,20 @@ const q = await loadQuorvel();
 const installed = JSON.parse(
   readFileSync(join(args.work, "node_modules", "quorvel", "package.json"), "utf8"));
 check("package version", installed.version === args.semver, installed.version);
+// The licence's notice travels with the package, word for word.
+const packageDir = join(args.work, "node_modules", "quorvel");
+check("LICENSE in the package", existsSync(join(packageDir, "LICENSE")) &&
+      readFileSync(join(packageDir, "LICENSE"), "utf8") === readFileSync(args.license, "utf8"),
+      "missing or not the project's LICENSE");
+// Tools read a package's package.json through its exports.
+let exportedManifest = null;
+try {
+  exportedManifest = createRequire(join(args.work, "consumer.mjs"))("quorvel/package.json");
+} catch (error) {
+  exportedManifest = String(error);
+}
+check("quorvel/package.json is exported", exportedManifest?.version === args.semver,
+      String(exportedManifest));
 check("q.version", q.version === args.version, q.version);
 
 const vectors = readVectors(args.vectors);
@@ -115,23 +131,27 @@ const refused = [
   ["seed 1.5", RangeError, () => q.password(1.5, 8)],
   ["seed NaN", RangeError, () => q.password(NaN, 8)],
   ["seed Infinity", RangeError, () => q.password(Infinity, 8)],
-  ["seed as text", RangeError, () => q.password("5", 8)],
-  ["seed as BigInt", RangeError, () => q.password(5n, 8)],
-  ["seed missing", RangeError, () => q.password()],
+  ["seed as text", TypeError, () => q.password("5", 8)],
+  ["seed as BigInt", TypeError, () => q.password(5n, 8)],
+  ["seed null", TypeError, () => q.password(null, 8)],
+  ["seed missing", TypeError, () => q.password()],
   ["length 2^31", RangeError, () => q.password(5, 2147483648)],
   ["length -2^31 - 1", RangeError, () => q.password(5, -2147483649)],
   ["length 8.5", RangeError, () => q.password(5, 8.5)],
-  ["length as text", RangeError, () => q.password(5, "8")],
-  ["length missing", RangeError, () => q.password(5)],
+  ["length as text", TypeError, () => q.password(5, "8")],
+  ["length as BigInt", TypeError, () => q.password(5, 8n)],
+  ["length missing", TypeError, () => q.password(5)],
   ["phrase a number", TypeError, () => q.password(5, 8, 42)],
   ["use-string an array", TypeError, () => q.password(5, 8, null, ["a"])],
   ["layout as text", TypeError, () => q.password(5, 8, null, null, "true")],
   ["seconds 1.5", RangeError, () => q.clockSeed(1.5, 0, false)],
   ["seconds beyond 2^53", RangeError, () => q.clockSeed(2 ** 53, 0, false)],
   ["seconds 2^63 as BigInt", RangeError, () => q.clockSeed(2n ** 63n, 0, false)],
-  ["seconds as text", RangeError, () => q.clockSeed("1", 0, false)],
+  ["seconds as text", TypeError, () => q.clockSeed("1", 0, false)],
+  ["seconds missing", TypeError, () => q.clockSeed()],
   ["milliseconds 0.5", RangeError, () => q.clockSeed(1, 0.5, false)],
   ["milliseconds 2^31", RangeError, () => q.clockSeed(1, 2147483648, false)],
+  ["milliseconds as text", TypeError, () => q.clockSeed(1, "5", false)],
   ["readNumber of a number", TypeError, () => q.readNumber(5)],
 ];
 for (const [name, type, call] of refused) {
@@ -141,7 +161,9 @@ for (const [name, type, call] of refused) {
   } catch (error) {
     thrown = error;
   }
-  check(name, thrown instanceof type, thrown === null ? "nothing thrown" : String(thrown));
+  // The exact type: a TypeError is no RangeError, and neither may stand for the other.
+  check(name, thrown !== null && thrown.constructor === type,
+        thrown === null ? "nothing thrown" : String(thrown));
 }
 
 // The clock-seed formula on the values as given: the milliseconds plus bits 0..16 of the
