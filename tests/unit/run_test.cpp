@@ -47,6 +47,8 @@ int ReadArguments(std::initializer_list<const char *> arguments) {
 TEST(ReadCommandLine, TogglesCancelInPairs) {
     ReadArguments({"-v", "-c", "-e", "-l", "-m", "-j", "-v"});
     EXPECT_EQ(Read.RunFlags, FlagClipboard | FlagEasy | FlagLayout | FlagShow | FlagJapanese);
+    ReadArguments({"-c", "-e", "-l", "-m", "-j", "-e", "-l", "-m", "-j"});
+    EXPECT_EQ(Read.RunFlags, FlagClipboard);
 }
 
 TEST(ReadCommandLine, OnlyTheSecondCharacterCountsInAnyCase) {
@@ -58,6 +60,8 @@ TEST(ReadCommandLine, OnlyTheSecondCharacterCountsInAnyCase) {
 TEST(ReadCommandLine, UnknownOptionsAndLoneDashAreBad) {
     for (const char *option : {"-x", "-", "-1", "-?"}) {
         ReadArguments({option});
+        EXPECT_EQ(Read.RunFlags, FlagBadOption) << option;
+        ReadArguments({option, option}); // no toggle: a second one leaves it bad
         EXPECT_EQ(Read.RunFlags, FlagBadOption) << option;
     }
 }
