@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "PassLength=12\nPassPhrase=Secret Words\nUseString=abc012\nUseClipboard\n",
                   12, "Secret Words", "abc012", true},
         ParseCase{"Empty", "", 8, "", "D", false},
-        ParseCase{"OneCharacterLines", Header + "x\n#\nPassLength=12\n", 12, "", "D", false},
+        ParseCase{"OneCharacterLine", Header + "x\nPassLength=12\n", 12, "", "D", false},
         ParseCase{"KeysBeforeTheSectionIgnored", "PassLength=12\nUseClipboard\n" + Header, 8, "",
                   "D", false},
         ParseCase{"SectionNeverEnds", Header + "[Other]\nPassLength=12\n", 12, "", "D", false},

@@ -346,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunProgramTest,
     testing::Values(
         RunCase{"SeedGiven", "", 0, {"-v", "12345"}, "\n(12345) You Passwd\t1P14MzK%\n", 0, "", 0},
+        RunCase{"NoArguments", "", 0, {}, "You Passwd\t6H,4on!.\n", 0, "", 1},
         RunCase{"SeedFromTheClock",
                 "",
                 0,
