@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 // config_text_fuzz.cpp --- arbitrary bytes as a settings file, through the parser
 //
-// The input is the file's contents. It is laid out in memory the way ReadConfigFile lays out a
+// The input is the file's contents. It is laid out in memory the way LoadConfigFile lays out a
 // file it has read: the bytes, then zero bytes up to (size + 255) rounded down to a multiple of
 // 32, in a block of exactly that size so that any read past it is caught. Each input is parsed
 // twice, and once more by a plain reading of the parsing rules, and all three must agree.
 //
-// The plain reading finds each key's '=' in a table of the next '=' after every position, made
-// in one pass from the end of the text, rather than by the parser's forward-only search; and it
-// converts each value text once. Both keep it linear: searching afresh from every key line
-// made a 1 MiB text of key lines without '=' take some 20 s, so that libFuzzer stalled on such
-// inputs as slow units.
+// The plain reading is written apart from the parser so that the two can disagree: it cuts the
+// text into lines with std::string_view, strips each line's leading blank bytes, and finds a
+// key's '=' by a binary search among the positions of every '=' in the text, collected first.
+// It converts each value text once. Both stay fast on large texts: searching afresh from every
+// key line made a 1 MiB text of key lines without '=' take some 20 s, so that libFuzzer
+// stalled on such inputs as slow units.
 #include "app/read_settings.h"
 #include "common/number.h"
 #include "common/settings.h"
@@ -19,11 +20,12 @@
 #include "fuzz_checks.h"
 #include "generator/password.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,76 +40,78 @@ struct ParsedSettings {
     int error;
 };
 
-bool StartsWith(const char *text, const char *key) {
-    return std::strncmp(text, key, std::strlen(key)) == 0;
+// Bytes the parser passes over before a line: blanks, line ends, other control bytes, and
+// every byte from 0x80 up but 0xFF, which ends the text.
+bool IsBlank(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    return c != 0xFF && (c <= ' ' || c >= 0x80);
 }
 
-// For every position of the text (up to its first zero byte), the position just after the
-// next '=' at or after it, or -1 when no '=' is left: what FindAfter(text + i, '=') gives.
-std::vector<std::int32_t> NextValues(const char *buffer, std::int32_t size) {
-    std::int32_t end = 0;
-    while (end < size && buffer[end] != '\0') {
-        ++end;
-    }
-    std::vector<std::int32_t> next(static_cast<std::size_t>(end) + 1, -1);
-    for (std::int32_t i = end - 1; i >= 0; --i) {
-        const auto at = static_cast<std::size_t>(i);
-        next[at] = buffer[i] == '=' ? i + 1 : next[at + 1];
-    }
-    return next;
-}
-
-// The parsing rules read one step at a time.
+// The parsing rules read one line at a time.
 void ReferenceParse(const char *buffer, std::int32_t size, ParsedSettings &out) {
-    const std::vector<std::int32_t> next_value = NextValues(buffer, size);
-    const auto find_value = [&](const char *from) -> const char * {
-        const std::int32_t after = next_value[static_cast<std::size_t>(from - buffer)];
-        return after < 0 ? nullptr : buffer + after;
+    // The text ends at its first zero byte; the block always holds one.
+    const auto *zero =
+        static_cast<const char *>(std::memchr(buffer, 0, static_cast<std::size_t>(size)));
+    Require(zero != nullptr, "the block ends in zero bytes");
+    const std::string_view text(buffer, static_cast<std::size_t>(zero - buffer));
+
+    // A key's value starts after the first '=' behind the key's first byte, on any later line.
+    std::vector<std::size_t> equals;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=') {
+            equals.push_back(i);
+        }
+    }
+    const auto value_after = [&](std::size_t from) -> const char * {
+        const auto found = std::lower_bound(equals.begin(), equals.end(), from);
+        return found == equals.end() ? nullptr : buffer + *found + 1;
     };
     // Many key lines can share one value; the number is the same each time.
     const char *converted = nullptr;
     std::int32_t number = 0;
+
     bool in_section = false;
-    for (std::int32_t p = 0; p < size;) {
-        const auto c = static_cast<unsigned char>(buffer[p]);
-        if (c == 0x00 || c == 0xFF) {
-            return;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        std::size_t at = start;
+        start = end + 1;
+        while (!line.empty() && IsBlank(line.front())) {
+            line.remove_prefix(1);
+            ++at;
         }
-        if (static_cast<signed char>(c) <= 0x20) {
-            ++p;
+        if (line.empty()) {
             continue;
         }
-        const char *line = buffer + p;
-        const bool header = c == '[' && std::strncmp(line + 1, "QuorvelLandrix", 14) == 0;
-        if (header || (c != '#' && in_section)) {
-            const char *value = nullptr;
-            if (StartsWith(line, "PassLength")) {
-                if ((value = find_value(line + 1)) != nullptr) {
-                    if (value != converted) {
-                        converted = value;
-                        number = ConvertNumber(value);
-                    }
-                    out.length = number;
-                }
-            } else if (StartsWith(line, "PassPhrase")) {
-                if ((value = find_value(line + 1)) != nullptr) {
-                    CopyPrintable(out.phrase, value, PassPhraseSize);
-                }
-            } else if (StartsWith(line, "UseString")) {
-                if ((value = find_value(line + 1)) != nullptr) {
-                    CopyPrintable(out.use_string, value, UseStringSize);
-                }
-            }
-            if (value == nullptr && StartsWith(line, "UseClipboard")) {
-                out.flags ^= FlagClipboard;
-            }
-            in_section = true;
-        }
-        const char *next = FindAfter(line + 1, '\n');
-        if (next == nullptr) {
+        if (line.front() == '\xFF') {
             return;
         }
-        p = static_cast<std::int32_t>(next - buffer);
+        const bool header = line.starts_with('[') && line.substr(1).starts_with("QuorvelLandrix");
+        if (!header && (!in_section || line.starts_with('#'))) {
+            continue;
+        }
+        in_section = true;
+        if (line.starts_with("PassLength") || line.starts_with("PassPhrase") ||
+            line.starts_with("UseString")) {
+            const char *value = value_after(at + 1);
+            if (value == nullptr) {
+                continue;
+            }
+            if (line.starts_with("PassLength")) {
+                if (value != converted) {
+                    converted = value;
+                    number = ConvertNumber(value, out.error);
+                }
+                out.length = number;
+            } else if (line.starts_with("PassPhrase")) {
+                CopyPrintable(out.phrase, value, PassPhraseSize);
+            } else {
+                CopyPrintable(out.use_string, value, UseStringSize);
+            }
+        } else if (line.starts_with("UseClipboard")) {
+            out.flags ^= FlagClipboard;
+        }
     }
 }
 
@@ -125,10 +129,8 @@ ParsedSettings DefaultParsedSettings() {
 ParsedSettings ParseWithProgram(const char *buffer, std::int32_t size) {
     Settings settings;
     SetDefaultSettings(settings, "quorvel");
-    errno = 0;
-    ParseConfigText(settings, buffer, size);
     ParsedSettings parsed{};
-    parsed.error = errno;
+    parsed.error = ParseConfigText(settings, buffer, size);
     CheckSettingsTexts(settings);
     Require((settings.RunFlags & ~FlagClipboard) == 0, "the file changes only FlagClipboard");
     Require(std::strcmp(settings.ProgramPath, "quorvel") == 0, "the file leaves the path");
@@ -150,11 +152,12 @@ bool SameParse(const ParsedSettings &a, const ParsedSettings &b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    // Files beyond the 32-bit size are never parsed; libFuzzer's inputs stay far below.
-    if (size > 1u << 20) {
+    // A size with no buffer size (beyond the 32-bit sizes) is never parsed: such a file is not
+    // read.
+    const std::int32_t buffer_size = ConfigBufferSize(static_cast<std::int64_t>(size));
+    if (buffer_size == 0) {
         return 0;
     }
-    const std::int32_t buffer_size = ConfigBufferSize(static_cast<std::int64_t>(size));
     char *buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(buffer_size), 1));
     Require(buffer != nullptr, "buffer allocated");
     if (size > 0) {
@@ -166,9 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Require(SameParse(first, second), "the same text gives the same settings twice");
 
     ParsedSettings reference = DefaultParsedSettings();
-    errno = 0;
     ReferenceParse(buffer, buffer_size, reference);
-    reference.error = errno;
     Require(SameParse(first, reference), "the parser agrees with the plain reading of its rules");
 
     std::free(buffer);

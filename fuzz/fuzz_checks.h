@@ -55,10 +55,9 @@ struct RunState {
     unsigned char table[quorvel::CharTableSize];
     std::uint32_t classes;
     std::uint32_t seed;
-    int error;
 };
 
-inline RunState CaptureRunState(int error) {
+inline RunState CaptureRunState() {
     using namespace quorvel;
     RunState state;
     std::memset(&state, 0, sizeof state); // padding too, so memcmp compares only the fields
@@ -74,7 +73,6 @@ inline RunState CaptureRunState(int error) {
     std::memcpy(state.table, CharTable, CharTableSize);
     state.classes = AvailableClasses;
     state.seed = RandomSeed;
-    state.error = error;
     return state;
 }
 

@@ -12,7 +12,6 @@
 #include "config/config_file.h"
 #include "fuzz_checks.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -74,8 +73,7 @@ void KeepClipboard(const char *text) {
     world.clipboard = text;
 }
 
-void KeepOutput(const char *format, ...) {
-    const int saved_errno = errno;
+int KeepOutput(const char *format, ...) {
     char line[4096];
     std::va_list arguments;
     va_start(arguments, format);
@@ -83,10 +81,12 @@ void KeepOutput(const char *format, ...) {
     va_end(arguments);
     Require(n >= 0 && n < static_cast<int>(sizeof line), "a printed line fits 4096 bytes");
     world.output += line;
-    errno = saved_errno;
+    return 0;
 }
 
-void NoFlush() {}
+int NoFlush() {
+    return 0;
+}
 
 const RunEffects FuzzEffects = {FixedClock, LoadFuzzText, KeepClipboard, KeepOutput, NoFlush};
 
@@ -110,10 +110,8 @@ Outcome RunOnce(int argc, char **argv) {
     world.clipboard.clear();
     world.clipboard_calls = 0;
     world.clock_reads = 0;
-    errno = 0;
     const int status = RunProgram(argc, argv, FuzzEffects);
-    const Outcome outcome{CaptureRunState(errno), status, world.output};
-    errno = 0;
+    const Outcome outcome{CaptureRunState(), status, world.output};
 
     const Settings &settings = RunSettings;
     Require(status == 0 || status == 1, "the exit status is 0 or 1");

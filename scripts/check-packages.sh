@@ -195,7 +195,7 @@ if cmake --list-presets=package 2>/dev/null | grep -q '"windows-zip"'; then
   echo "quorvel.exe imports: $(tr '\n' ' ' <"$work/dlls.txt")"
   check "zip: quorvel.exe needs no DLL of the compiler's (libstdc++, libgcc, winpthread)" \
     bash -c '! grep -qiE "libstdc|libgcc|winpthread" "$1"' _ "$work/dlls.txt"
-  # The README names these three: Windows' own, found on every Windows machine.
+  # docs/building.md names these three: Windows' own, found on every Windows machine.
   check "zip: quorvel.exe imports KERNEL32.dll, msvcrt.dll and USER32.dll alone" \
     bash -c '[ "$(sort "$1" | tr "\n" " ")" = "KERNEL32.dll USER32.dll msvcrt.dll " ]' _ \
     "$work/dlls.txt"

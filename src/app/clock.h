@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorvel {
+
 struct ClockReading {
     std::int64_t seconds;      // whole seconds since 1970-01-01 UTC
     std::int32_t milliseconds; // 0..999
@@ -11,3 +13,5 @@ struct ClockReading {
 
 // Reads the system's real-time clock once.
 ClockReading ReadClock();
+
+} // namespace quorvel

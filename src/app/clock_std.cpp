@@ -4,9 +4,13 @@
 
 #include <ctime>
 
+namespace quorvel {
+
 ClockReading ReadClock() {
     std::timespec now{};
     std::timespec_get(&now, TIME_UTC);
     return {static_cast<std::int64_t>(now.tv_sec),
             static_cast<std::int32_t>(now.tv_nsec / 1000000)};
 }
+
+} // namespace quorvel

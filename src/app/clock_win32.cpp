@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace quorvel {
+
 ClockReading ReadClock() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -17,3 +19,5 @@ ClockReading ReadClock() {
     return {static_cast<std::int64_t>(milliseconds / 1000),
             static_cast<std::int32_t>(milliseconds % 1000)};
 }
+
+} // namespace quorvel

@@ -4,11 +4,14 @@
 
 #include <cerrno>
 
+namespace quorvel {
+
 bool OutputIsConsole() {
     return false;
 }
 
-bool WriteConsoleText(const char *, std::size_t) {
-    errno = EBADF;
-    return false;
+int WriteConsoleText(const char *, std::size_t) {
+    return EBADF;
 }
+
+} // namespace quorvel

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+namespace quorvel {
+
 // Bytes converted per WriteConsoleW call. A chunk's characters fit in as many UTF-16 units,
 // and twice that with a carriage return before every line feed.
 constexpr int ChunkBytes = 1024;
@@ -63,32 +65,29 @@ static int ErrorNumber(DWORD error) {
     }
 }
 
-static bool WriteAll(HANDLE output, const wchar_t *wide, int count) {
+static int WriteAll(HANDLE output, const wchar_t *wide, int count) {
     while (count > 0) {
         DWORD written = 0;
         if (!WriteConsoleW(output, wide, static_cast<DWORD>(count), &written, nullptr)) {
-            errno = ErrorNumber(GetLastError());
-            return false;
+            return ErrorNumber(GetLastError());
         }
         if (written == 0) {
-            errno = EIO;
-            return false;
+            return EIO;
         }
         wide += written;
         count -= static_cast<int>(written);
     }
-    return true;
+    return 0;
 }
 
-bool WriteConsoleText(const char *text, std::size_t size) {
+int WriteConsoleText(const char *text, std::size_t size) {
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     while (size > 0) {
         const int length = ChunkLength(text, size);
         wchar_t wide[ChunkBytes];
         const int count = ToWide(text, length, wide);
         if (count == 0) {
-            errno = EILSEQ;
-            return false;
+            return EILSEQ;
         }
         // Line ends as a text-mode stream writes them to the console.
         wchar_t lines[2 * ChunkBytes];
@@ -99,11 +98,13 @@ bool WriteConsoleText(const char *text, std::size_t size) {
             }
             lines[line_count++] = wide[i];
         }
-        if (!WriteAll(output, lines, line_count)) {
-            return false;
+        if (const int error = WriteAll(output, lines, line_count); error != 0) {
+            return error;
         }
         text += length;
         size -= static_cast<std::size_t>(length);
     }
-    return true;
+    return 0;
 }
+
+} // namespace quorvel

@@ -13,7 +13,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     // The run meets the outside world only through these.
-    const quorvel::RunEffects effects = {ReadClock, quorvel::LoadConfigFile, PutClipboardText,
-                                         Print, FlushOutput};
+    const quorvel::RunEffects effects = {quorvel::ReadClock, quorvel::LoadConfigFile,
+                                         PutClipboardText, quorvel::Print, quorvel::FlushOutput};
     return quorvel::RunProgram(argc, argv, effects);
 }

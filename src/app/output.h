@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-// output.h --- formatted standard output that leaves the error number alone
+// output.h --- formatted standard output that reports what it lost
 #pragma once
 
-// printf to standard output. A successful print restores errno: the library may set it while it
-// looks at the stream (isatty on a file or pipe), and the run's exit status must not depend on
-// where standard output goes. A failed print (or one that left the stream's error flag set)
-// keeps the error it reported.
+namespace quorvel {
+
+// printf to standard output. Returns 0 when the text was written, else the C library's error
+// number for the failed write, or OutputLost (app/run_error.h) when the stream's error flag is
+// set without one.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-void Print(const char *format, ...);
+int Print(const char *format, ...);
 
-// Flushes standard output, keeping errno when the flush succeeds and the stream shows no error.
-void FlushOutput();
+// Flushes standard output. Returns 0, the error number, or OutputLost, as Print does.
+int FlushOutput();
+
+} // namespace quorvel

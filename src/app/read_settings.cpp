@@ -3,13 +3,13 @@
 // line
 #include "app/read_settings.h"
 
+#include "app/run_error.h"
 #include "common/number.h"
 #include "common/text.h"
 #include "generator/char_table.h"
 #include "generator/password.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 
 namespace quorvel {
@@ -38,7 +38,7 @@ void SetDefaultSettings(Settings &settings, const char *program_path) {
 
 // Options that take a value read the next argument, whatever it looks like. Given as the last
 // argument such an option has no value and is ignored.
-static int ApplyOption(Settings &settings, int argc, char **argv, int i) {
+static int ApplyOption(Settings &settings, int argc, char **argv, int i, int &range_error) {
     const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
     switch (std::toupper(static_cast<unsigned char>(argv[i][1]))) {
     case 'C':
@@ -68,7 +68,7 @@ static int ApplyOption(Settings &settings, int argc, char **argv, int i) {
         return i + 2;
     case 'S':
         if (value != nullptr) {
-            settings.RequestedLength = ConvertNumber(value);
+            settings.RequestedLength = ConvertNumber(value, range_error);
         }
         return i + 2;
     case 'U':
@@ -83,29 +83,27 @@ static int ApplyOption(Settings &settings, int argc, char **argv, int i) {
     return i + 1;
 }
 
-void ReadCommandLine(Settings &settings, int argc, char **argv) {
+int ReadCommandLine(Settings &settings, int argc, char **argv) {
+    int range_error = 0;
     for (int i = 1; i < argc;) {
         if (argv[i][0] == '-') {
-            i = ApplyOption(settings, argc, argv, i);
+            i = ApplyOption(settings, argc, argv, i, range_error);
         } else {
-            settings.SeedOption = ConvertNumber(argv[i]);
+            settings.SeedOption = ConvertNumber(argv[i], range_error);
             ++i;
         }
     }
+    return range_error;
 }
 
 int ReadSettings(Settings &settings, const ConfigText &text, int argc, char **argv) {
-    // The conversions report through errno, as strtol does; the caller's errno is kept.
-    const int saved_errno = errno;
-    errno = text.error;
+    int error = text.error;
     SetDefaultSettings(settings, argc > 0 ? argv[0] : nullptr);
     if (text.buffer != nullptr) {
-        ParseConfigText(settings, text.buffer, text.size);
+        error = LastError(error, ParseConfigText(settings, text.buffer, text.size));
     }
-    ReadCommandLine(settings, argc, argv);
+    error = LastError(error, ReadCommandLine(settings, argc, argv));
     settings.PasswordLength = ClampPasswordLength(settings.RequestedLength);
-    const int error = errno;
-    errno = saved_errno;
     return error;
 }
 

@@ -3,10 +3,10 @@
 #include "app/run.h"
 
 #include "app/read_settings.h"
+#include "app/run_error.h"
 #include "app/usage.h"
 #include "common/version.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,42 +26,45 @@ static void ClearRecords() {
     std::memset(PasswordBuffer, 0, sizeof PasswordBuffer);
 }
 
-int FinishRun(const RunEffects &effects) {
+int FinishRun(const RunEffects &effects, int error) {
     // A password that could not be written must not look like a success.
-    effects.flush_output();
-    if (errno != 0) {
-        effects.print("errno=%d\n", errno);
+    const int reported = ReportedError(LastError(error, effects.flush_output()));
+    if (reported != 0) {
+        effects.print("errno=%d\n", reported);
         return 1;
     }
     return 0;
 }
 
-static void PrintPasswordLine(const RunEffects &effects) {
+// The clipboard reports nothing: whatever it meets, the exit status is the output's.
+static int PrintPasswordLine(const RunEffects &effects) {
     if ((RunSettings.RunFlags & FlagClipboard) != 0) {
         effects.put_clipboard(PasswordBuffer);
         char stars[PasswordBufferSize] = {};
         std::memset(stars, '*', std::strlen(PasswordBuffer));
-        effects.print("You Passwd\t%s\n", stars);
-    } else {
-        effects.print("You Passwd\t%s\n", PasswordBuffer);
+        return effects.print("You Passwd\t%s\n", stars);
     }
+    return effects.print("You Passwd\t%s\n", PasswordBuffer);
 }
 
 int RunProgram(int argc, char **argv, const RunEffects &effects) {
     ClearRecords();
     Settings &settings = RunSettings;
     const ConfigText text = effects.load_settings(argc > 0 && argv[0] != nullptr ? argv[0] : "");
-    const int error = ReadSettings(settings, text, argc, argv);
+    // The error that decides the exit status: the last one any step met.
+    int error = ReadSettings(settings, text, argc, argv);
     std::free(text.buffer);
-    errno = error;
     BuildCharTable(CharTable, settings.UseStringBuffer, (settings.RunFlags & FlagLayout) != 0);
 
-    effects.print("%s  Ver.%.2f\t%s\n", "QuorvelLandrix", static_cast<double>(ProgramVersion), "");
-    effects.print("Reproducible passwords: the same seed always gives the same password.\n");
+    error = LastError(error, effects.print("%s  Ver.%.2f\t%s\n", "QuorvelLandrix",
+                                           static_cast<double>(ProgramVersion), ""));
+    error = LastError(
+        error,
+        effects.print("Reproducible passwords: the same seed always gives the same password.\n"));
 
     if ((settings.RunFlags & (FlagShow | FlagBadOption)) != 0) {
-        PrintUsage(settings, CharTable, effects.print);
-        return FinishRun(effects);
+        error = LastError(error, PrintUsage(settings, CharTable, effects.print));
+        return FinishRun(effects, error);
     }
 
     if (settings.SeedOption == 0) {
@@ -74,10 +77,10 @@ int RunProgram(int argc, char **argv, const RunEffects &effects) {
                                         settings.PassPhraseBuffer, CharTable, PasswordBuffer);
 
     if ((settings.RunFlags & FlagVerbose) != 0) {
-        effects.print("\n(%d) ", settings.SeedOption);
+        error = LastError(error, effects.print("\n(%d) ", settings.SeedOption));
     }
-    PrintPasswordLine(effects);
-    return FinishRun(effects);
+    error = LastError(error, PrintPasswordLine(effects));
+    return FinishRun(effects, error);
 }
 
 } // namespace quorvel

@@ -27,18 +27,18 @@ extern char PasswordBuffer[PasswordBufferSize];
 #endif
 
 // What a run does to the world outside it. main.cpp hands the real ones to the run; tests and
-// the fuzzer hand their own.
+// the fuzzer hand their own. print and flush_output return what they met (app/run_error.h).
 struct RunEffects {
-    ClockReading (*read_clock)();                          // the real-time clock, read once
-    ConfigText (*load_settings)(const char *program_path); // the settings file (LoadConfigFile)
-    void (*put_clipboard)(const char *text);               // PutClipboardText
-    void (*print)(const char *format, ...) QUORVEL_PRINTF_LIKE; // standard output (Print)
-    void (*flush_output)();                                     // FlushOutput
+    ClockReading (*read_clock)();                              // the real-time clock, read once
+    ConfigText (*load_settings)(const char *program_path);     // the settings file (LoadConfigFile)
+    void (*put_clipboard)(const char *text);                   // PutClipboardText
+    int (*print)(const char *format, ...) QUORVEL_PRINTF_LIKE; // standard output (Print)
+    int (*flush_output)();                                     // FlushOutput
 };
 
-// Flushes standard output, then reports a non-zero errno ("errno=%d") and returns the exit
-// status: 1 when some C library call failed during the run, else 0.
-int FinishRun(const RunEffects &effects);
+// Flushes standard output, then reports the run's error (app/run_error.h) as "errno=%d" and
+// returns the exit status: 1 when some step of the run failed, else 0.
+int FinishRun(const RunEffects &effects, int error);
 
 // The whole run; returns the exit status.
 int RunProgram(int argc, char **argv, const RunEffects &effects);

@@ -9,7 +9,8 @@ namespace quorvel {
 
 // Prints, through print, the usage line; with FlagVerbose the option list; with FlagShow the
 // password length, the pass phrase and the allowed characters of the table laid out by code.
-void PrintUsage(const Settings &settings, const CharTableEntries &table,
-                void (*print)(const char *format, ...));
+// print returns what each line met (app/run_error.h); returns the last error of them all.
+int PrintUsage(const Settings &settings, const CharTableEntries &table,
+               int (*print)(const char *format, ...));
 
 } // namespace quorvel

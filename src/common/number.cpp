@@ -21,19 +21,19 @@ static bool HasBinaryPrefix(const char *text) {
     return text[0] == '0' && (text[1] == 'b' || text[1] == 'B');
 }
 
-std::int32_t ConvertNumber(const char *text) {
+std::int32_t ConvertNumber(const char *text, int &error) {
     if (HasBinaryPrefix(text)) {
         return 0;
     }
     // long long is at least 64 bits everywhere, so every 32-bit overflow is visible here; a value
-    // beyond even that range comes back clamped with ERANGE already set by the library.
+    // beyond even that range comes back clamped to the 64-bit limits, which are out of range too.
     const long long value = std::strtoll(text, nullptr, 0);
     if (value > INT32_MAX) {
-        errno = ERANGE;
+        error = ERANGE;
         return INT32_MAX;
     }
     if (value < INT32_MIN) {
-        errno = ERANGE;
+        error = ERANGE;
         return INT32_MIN;
     }
     return static_cast<std::int32_t>(value);

@@ -50,6 +50,7 @@ struct ValueSearch {
     bool none_left;
     const char *number_text; // the last value converted, and what it gave
     std::int32_t number;
+    int range_error; // ERANGE once any value was out of range
 };
 
 static const char *FindValue(ValueSearch &search, const char *from) {
@@ -66,7 +67,7 @@ static const char *FindValue(ValueSearch &search, const char *from) {
 static std::int32_t ConvertValue(ValueSearch &search, const char *value) {
     if (search.number_text != value) {
         search.number_text = value;
-        search.number = ConvertNumber(value);
+        search.number = ConvertNumber(value, search.range_error);
     }
     return search.number;
 }
@@ -92,14 +93,14 @@ static bool IsSectionHeader(const char *line) {
            std::strncmp(line + 1, ConfigSectionName, sizeof ConfigSectionName - 1) == 0;
 }
 
-void ParseConfigText(Settings &settings, const char *buffer, std::int32_t size) {
+int ParseConfigText(Settings &settings, const char *buffer, std::int32_t size) {
     ValueSearch search{};
     bool in_section = false;
     std::int32_t p = 0;
     while (p < size) {
         const auto c = static_cast<unsigned char>(buffer[p]);
         if (c == 0x00 || c == 0xFF) {
-            return;
+            break;
         }
         // Blanks, line ends, other control bytes and every byte of 0x80 and above.
         if (static_cast<signed char>(c) <= 0x20) {
@@ -113,10 +114,11 @@ void ParseConfigText(Settings &settings, const char *buffer, std::int32_t size) 
         }
         const char *next = FindAfter(line + 1, '\n');
         if (next == nullptr) {
-            return;
+            break;
         }
         p = static_cast<std::int32_t>(next - buffer);
     }
+    return search.range_error;
 }
 
 std::int32_t ConfigBufferSize(std::int64_t data_size) {
@@ -128,50 +130,64 @@ std::int32_t ConfigBufferSize(std::int64_t data_size) {
     return static_cast<std::int32_t>((data_size + 255) & ~std::int64_t{31});
 }
 
+// Reads the file's size bytes into buffer. Returns the error number of the call that failed,
+// else 0; a read that stops short without an error (the file got shorter) gives 0 as well and
+// leaves complete false.
+static int ReadExactly(const char *path, char *buffer, std::size_t size, bool &complete) {
+    // Opened for update like the program always has, so a write-protected file is not read.
+    std::FILE *file = std::fopen(path, "rb+");
+    if (file == nullptr) {
+        return errno;
+    }
+    // At most the looked-up size is read, whatever the file does meanwhile, so the zero bytes
+    // after the data stay. fread sets errno only when it fails, so it starts clear.
+    errno = 0;
+    complete = std::fread(buffer, 1, size, file) == size;
+    int error = complete ? 0 : errno;
+    if (std::fclose(file) != 0) {
+        error = errno;
+    }
+    return error;
+}
+
 // Reads the whole file into a zero-filled buffer with room for at least 224 zero bytes after
-// the data; keeps it when the read gave exactly the size the look-up reported.
-static char *ReadWholeFile(const char *path, std::int32_t &buffer_size) {
+// the data; keeps it when the read gave exactly the size the look-up reported. Returns the
+// error number of the call that failed, else 0.
+static int ReadWholeFile(const char *path, ConfigText &text) {
     struct stat info;
     if (stat(path, &info) != 0) {
-        return nullptr;
+        return errno;
     }
     const std::int64_t size = static_cast<std::int64_t>(info.st_size);
-    buffer_size = ConfigBufferSize(size);
+    const std::int32_t buffer_size = ConfigBufferSize(size);
     if (buffer_size == 0) {
-        return nullptr;
+        return 0;
     }
     char *buffer = static_cast<char *>(std::calloc(static_cast<std::size_t>(buffer_size), 1));
     if (buffer == nullptr) {
-        return nullptr;
+        return errno;
     }
     bool complete = false;
-    // Opened for update like the program always has, so a write-protected file is not read.
-    if (std::FILE *file = std::fopen(path, "rb+")) {
-        // At most the looked-up size is read, whatever the file does meanwhile, so the zero
-        // bytes after the data stay.
-        const std::size_t wanted = static_cast<std::size_t>(size);
-        complete = std::fread(buffer, 1, wanted, file) == wanted;
-        std::fclose(file);
-    }
-    if (!complete) {
+    const int error = ReadExactly(path, buffer, static_cast<std::size_t>(size), complete);
+    if (complete) {
+        text.buffer = buffer;
+        text.size = buffer_size;
+    } else {
         std::free(buffer);
-        return nullptr;
     }
-    return buffer;
+    return error;
 }
 
 ConfigText LoadConfigFile(const char *program_path) {
     ConfigText text{nullptr, 0, 0};
     char *path = static_cast<char *>(std::malloc(std::strlen(program_path) + ConfigPathExtra));
-    if (path != nullptr) {
-        MakeConfigPath(path, program_path);
-        text.buffer = ReadWholeFile(path, text.size);
-        std::free(path);
+    if (path == nullptr) {
+        text.error = errno;
+        return text;
     }
-    if (text.buffer == nullptr) {
-        text.size = 0;
-    }
-    text.error = errno;
+    MakeConfigPath(path, program_path);
+    text.error = ReadWholeFile(path, text);
+    std::free(path);
     return text;
 }
 

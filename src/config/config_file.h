@@ -22,21 +22,22 @@ void MakeConfigPath(char *path, const char *program_path);
 std::int32_t ConfigBufferSize(std::int64_t data_size);
 
 // A settings file as loaded: buffer (from malloc, or null when there was no file to read) holds
-// size bytes, the text followed by zero bytes; error is errno as the loading left it.
+// size bytes, the text followed by zero bytes; error is the error number of the C library call
+// that failed (ENOENT when there is no file, EACCES, EISDIR, ENOMEM...), else 0.
 struct ConfigText {
     char *buffer;
     std::int32_t size;
     int error;
 };
 
-// Loads the settings file named after program_path, if there is one. Nothing is reported;
-// error keeps what a failing look-up, allocation or open left in errno. The caller frees the
-// buffer with std::free.
+// Loads the settings file named after program_path, if there is one. Nothing is reported but
+// error. A file too large to be a settings file, or one that got shorter while it was read, is
+// no file, with error 0. The caller frees the buffer with std::free.
 ConfigText LoadConfigFile(const char *program_path);
 
 // Applies the [QuorvelLandrix] section of text to settings. buffer holds size bytes, of which
-// at least the last is zero; the text ends at its first zero byte. A number out of the 32-bit
-// range sets errno to ERANGE.
-void ParseConfigText(Settings &settings, const char *buffer, std::int32_t size);
+// at least the last is zero; the text ends at its first zero byte. Returns ERANGE when a number
+// was out of the 32-bit range, else 0.
+int ParseConfigText(Settings &settings, const char *buffer, std::int32_t size);
 
 } // namespace quorvel

@@ -14,8 +14,8 @@
       published vector.
 
   library_test.py readme --cc CC [--flags FLAGS] --include DIR --static libquorvel.a
-                         --readme README.md --work DIR
-      The README's C example builds and prints what its comment says.
+                         --readme docs/library.md --work DIR
+      The C example of the library's documentation builds and prints what its comment says.
 
 Needs nm and readelf (binutils) for symbols; exits 77 (skip) when they are missing.
 """

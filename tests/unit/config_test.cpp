@@ -57,8 +57,8 @@ struct ParseCase {
 };
 
 // Parses text as the file reader hands it over: the bytes, then zero bytes up to the size
-// rounded the reader's way.
-Settings Parse(const std::string &text) {
+// rounded the reader's way; the parser must report expected_error.
+Settings Parse(const std::string &text, int expected_error = 0) {
     Settings settings;
     SetDefaultSettings(settings, "quorvel");
     settings.UseStringBuffer[0] = 'D'; // marks "left as it was"
@@ -66,7 +66,8 @@ Settings Parse(const std::string &text) {
     std::vector<char> buffer(
         static_cast<std::size_t>(ConfigBufferSize(static_cast<std::int64_t>(text.size()))), '\0');
     text.copy(buffer.data(), text.size());
-    ParseConfigText(settings, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    EXPECT_EQ(ParseConfigText(settings, buffer.data(), static_cast<std::int32_t>(buffer.size())),
+              expected_error);
     return settings;
 }
 
@@ -92,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "PassLength=12\nPassPhrase=Secret Words\nUseString=abc012\nUseClipboard\n",
                   12, "Secret Words", "abc012", true},
         ParseCase{"Empty", "", 8, "", "D", false},
+        ParseCase{"OneCharacterLine", Header + "x\nPassLength=12\n", 12, "", "D", false},
         ParseCase{"KeysBeforeTheSectionIgnored", "PassLength=12\nUseClipboard\n" + Header, 8, "",
                   "D", false},
         ParseCase{"SectionNeverEnds", Header + "[Other]\nPassLength=12\n", 12, "", "D", false},
@@ -159,12 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     RowName());
 
-TEST(ParseConfigText, OutOfRangeLengthLeavesErange) {
-    errno = 0;
-    const Settings settings = Parse(Header + "PassLength=99999999999\n");
-    EXPECT_EQ(settings.RequestedLength, INT32_MAX);
-    EXPECT_EQ(errno, ERANGE);
-    errno = 0;
+TEST(ParseConfigText, OutOfRangeLengthGivesErange) {
+    EXPECT_EQ(Parse(Header + "PassLength=99999999999\n", ERANGE).RequestedLength, INT32_MAX);
+    // Reported even when a later length is in range, and when many key lines share the value.
+    EXPECT_EQ(Parse(Header + "PassLength=-99999999999\nPassLength=7\n", ERANGE).RequestedLength, 7);
+    EXPECT_EQ(Parse(Header + "PassLength\nPassLength\n=4294967296\n", ERANGE).RequestedLength,
+              INT32_MAX);
 }
 
 // Many key lines share one far '=' and its value: each must not search or convert again, or a

@@ -24,9 +24,9 @@ class ConvertNumberTest : public testing::TestWithParam<NumberCase> {};
 TEST_P(ConvertNumberTest, ConvertsAndReportsRange) {
     const NumberCase &c = GetParam();
     constexpr int Untouched = 12345; // an error number a successful conversion must leave alone
-    errno = Untouched;
-    EXPECT_EQ(ConvertNumber(c.text), c.value);
-    EXPECT_EQ(errno, c.out_of_range ? ERANGE : Untouched);
+    int error = Untouched;
+    EXPECT_EQ(ConvertNumber(c.text, error), c.value);
+    EXPECT_EQ(error, c.out_of_range ? ERANGE : Untouched);
 }
 
 INSTANTIATE_TEST_SUITE_P(

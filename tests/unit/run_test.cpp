@@ -3,6 +3,7 @@
 // settings and the run sequence with its effects replaced.
 #include "app/read_settings.h"
 #include "app/run.h"
+#include "app/run_error.h"
 #include "common/settings.h"
 #include "common/version.h"
 #include "generator/password.h"
@@ -25,7 +26,7 @@ namespace quorvel {
 namespace {
 
 // An argument vector: the program path, then the arguments, then the null pointer.
-std::vector<char *> MakeArgv(std::initializer_list<const char *> arguments) {
+std::vector<char *> MakeArgv(const std::vector<const char *> &arguments) {
     std::vector<char *> argv{const_cast<char *>("quorvel")};
     for (const char *argument : arguments) {
         argv.push_back(const_cast<char *>(argument));
@@ -36,16 +37,18 @@ std::vector<char *> MakeArgv(std::initializer_list<const char *> arguments) {
 
 Settings Read; // what ReadArguments read
 
-// Defaults, then the given arguments after the program path.
-void ReadArguments(std::initializer_list<const char *> arguments) {
+// Defaults, then the given arguments after the program path; returns what the reading met.
+int ReadArguments(std::initializer_list<const char *> arguments) {
     std::vector<char *> argv = MakeArgv(arguments);
     SetDefaultSettings(Read, argv[0]);
-    ReadCommandLine(Read, static_cast<int>(argv.size() - 1), argv.data());
+    return ReadCommandLine(Read, static_cast<int>(argv.size() - 1), argv.data());
 }
 
 TEST(ReadCommandLine, TogglesCancelInPairs) {
     ReadArguments({"-v", "-c", "-e", "-l", "-m", "-j", "-v"});
     EXPECT_EQ(Read.RunFlags, FlagClipboard | FlagEasy | FlagLayout | FlagShow | FlagJapanese);
+    ReadArguments({"-c", "-e", "-l", "-m", "-j", "-e", "-l", "-m", "-j"});
+    EXPECT_EQ(Read.RunFlags, FlagClipboard);
 }
 
 TEST(ReadCommandLine, OnlyTheSecondCharacterCountsInAnyCase) {
@@ -57,6 +60,8 @@ TEST(ReadCommandLine, OnlyTheSecondCharacterCountsInAnyCase) {
 TEST(ReadCommandLine, UnknownOptionsAndLoneDashAreBad) {
     for (const char *option : {"-x", "-", "-1", "-?"}) {
         ReadArguments({option});
+        EXPECT_EQ(Read.RunFlags, FlagBadOption) << option;
+        ReadArguments({option, option}); // no toggle: a second one leaves it bad
         EXPECT_EQ(Read.RunFlags, FlagBadOption) << option;
     }
 }
@@ -92,12 +97,11 @@ TEST(ReadCommandLine, LaterSeedReplacesEarlier) {
     EXPECT_EQ(Read.SeedOption, -5);
 }
 
-TEST(ReadCommandLine, OutOfRangeLeavesErange) {
-    errno = 0;
-    ReadArguments({"-s", "99999999999"});
+TEST(ReadCommandLine, OutOfRangeGivesErange) {
+    EXPECT_EQ(ReadArguments({"-s", "99999999999"}), ERANGE);
     EXPECT_EQ(Read.RequestedLength, INT32_MAX);
-    EXPECT_EQ(errno, ERANGE);
-    errno = 0;
+    EXPECT_EQ(ReadArguments({"-4294967296", "-s", "7"}), 0); // an option, not a number
+    EXPECT_EQ(ReadArguments({"-s", "7", "7"}), 0);
 }
 
 struct ClampCase {
@@ -205,10 +209,9 @@ TEST_P(ReadSettingsTest, GivesTheSettingsAndTheLastError) {
     }
     argv.push_back(nullptr);
     Settings settings;
-    errno = EINTR; // the caller's own, kept
+    errno = EINTR; // whatever errno holds has no part in the reading's error
     const int error =
         ReadSettings(settings, loaded.text, static_cast<int>(argv.size() - 1), argv.data());
-    EXPECT_EQ(errno, EINTR);
     errno = 0;
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(settings.PasswordLength, c.length);
@@ -243,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                              ""}),
     RowName());
 
-// What the replaced effects saw; one run at a time.
+// What the replaced effects saw, and what they give back; one run at a time.
 struct Seen {
     std::string output;
     std::string clipboard;
@@ -252,6 +255,11 @@ struct Seen {
     std::string loaded_for;
     const char *text;
     int load_error;
+    int prints;             // print calls so far
+    int failing_print = -1; // the print call (from 0) that returns print_error; -1: none
+    int print_error;        // what it returns (app/run_error.h)
+    int flush_error;        // what the flush returns
+    int errno_noise;        // set in errno by every print and the clipboard, failing or not
 };
 Seen seen;
 
@@ -274,20 +282,24 @@ ConfigText LoadFromSeen(const char *program_path) {
 
 void KeepClipboard(const char *text) {
     seen.clipboard = text;
+    errno = seen.errno_noise;
 }
 
-void PrintToSeen(const char *format, ...) {
+int PrintToSeen(const char *format, ...) {
     char line[512];
     std::va_list arguments;
     va_start(arguments, format);
     const int n = std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    ASSERT_TRUE(n >= 0 && n < static_cast<int>(sizeof line));
+    EXPECT_TRUE(n >= 0 && n < static_cast<int>(sizeof line));
     seen.output += line;
+    errno = seen.errno_noise;
+    return seen.prints++ == seen.failing_print ? seen.print_error : 0;
 }
 
-void CountFlush() {
+int CountFlush() {
     ++seen.flushes;
+    return seen.flush_error;
 }
 
 const RunEffects TestEffects = {FixedClock, LoadFromSeen, KeepClipboard, PrintToSeen, CountFlush};
@@ -334,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunProgramTest,
     testing::Values(
         RunCase{"SeedGiven", "", 0, {"-v", "12345"}, "\n(12345) You Passwd\t1P14MzK%\n", 0, "", 0},
+        RunCase{"NoArguments", "", 0, {}, "You Passwd\t6H,4on!.\n", 0, "", 1},
         RunCase{"SeedFromTheClock",
                 "",
                 0,
@@ -361,6 +374,90 @@ INSTANTIATE_TEST_SUITE_P(
                 "1P14MzK%",
                 0},
         RunCase{"ListingReadsNoClock", "", 0, {"-x"}, "Usage: quorvel -[elmpsuv]\n", 0, "", 0}),
+    RowName());
+
+// A step that fails decides the exit status and the errno line; the last error met wins, and
+// output lost without an error number keeps the one met before it. errno itself, whatever the
+// effects leave in it, has no part in the outcome.
+struct FailureCase {
+    const char *name;
+    int load_error;
+    std::vector<const char *> arguments;
+    int failing_print; // -1: none
+    int print_error;
+    int flush_error;
+    int errno_noise;
+    std::string last_line; // the run's last line of output
+    int status;
+};
+
+class RunFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunFailureTest, TheLastErrorDecides) {
+    const FailureCase &c = GetParam();
+    seen = Seen{};
+    seen.text = c.load_error == 0 ? "" : nullptr;
+    seen.load_error = c.load_error;
+    seen.failing_print = c.failing_print;
+    seen.print_error = c.print_error;
+    seen.flush_error = c.flush_error;
+    seen.errno_noise = c.errno_noise;
+    std::vector<char *> argv = MakeArgv(c.arguments);
+    errno = c.errno_noise;
+    const int status = RunProgram(static_cast<int>(argv.size() - 1), argv.data(), TestEffects);
+    errno = 0;
+    EXPECT_EQ(status, c.status);
+    const std::size_t last_start = seen.output.rfind('\n', seen.output.size() - 2) + 1;
+    EXPECT_EQ(seen.output.substr(last_start), c.last_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFailureTest,
+    testing::Values(
+        FailureCase{"NothingFails", 0, {"12345"}, -1, 0, 0, 0, "You Passwd\t1P14MzK%\n", 0},
+        FailureCase{"ErrnoLeftBySucceedingCallsIsNoFailure",
+                    0,
+                    {"-c", "12345"},
+                    -1,
+                    0,
+                    0,
+                    ENOTTY,
+                    "You Passwd\t********\n",
+                    0},
+        FailureCase{"NoSettingsFile", ENOENT, {"12345"}, -1, 0, 0, EINTR, "errno=2\n", 1},
+        FailureCase{"FailedPrint", 0, {"12345"}, 2, EPIPE, 0, 0, "errno=32\n", 1},
+        FailureCase{"FailedPrintAfterNoFile", ENOENT, {"12345"}, 0, ENOSPC, 0, 0, "errno=28\n", 1},
+        FailureCase{"LostOutputKeepsTheEarlierError",
+                    ENOENT,
+                    {"12345"},
+                    2,
+                    OutputLost,
+                    0,
+                    0,
+                    "errno=2\n",
+                    1},
+        FailureCase{"LostOutputAloneIsEio", 0, {"12345"}, 1, OutputLost, 0, 0, "errno=5\n", 1},
+        FailureCase{"LostOutputDoesNotReplaceAFailedPrint",
+                    0,
+                    {"12345"},
+                    0,
+                    EBADF,
+                    OutputLost,
+                    0,
+                    "errno=9\n",
+                    1},
+        FailureCase{"FailedFlushWins", ENOENT, {"12345"}, -1, 0, EBADF, 0, "errno=9\n", 1},
+        FailureCase{"RangeErrorAfterNoFile",
+                    ENOENT,
+                    {"-s", "0x100000000", "7"},
+                    -1,
+                    0,
+                    0,
+                    0,
+                    "errno=34\n",
+                    1},
+        FailureCase{"FailedUsageLine", 0, {"-m", "-v"}, 5, EIO, 0, 0, "errno=5\n", 1},
+        FailureCase{"FailedLastTableRow", ENOENT, {"-m"}, 8, EPIPE, 0, 0, "errno=32\n", 1}),
     RowName());
 
 TEST(RunProgram, SecondRunInOneProcessIsTheSame) {

@@ -9,7 +9,8 @@
 #include <cstdint>
 
 extern "C" std::int32_t quorvel_web_read_number(const char *text) {
-    return quorvel::ConvertNumber(text);
+    int range_error = 0; // the page clamps as the program does and has no errno line to show
+    return quorvel::ConvertNumber(text, range_error);
 }
 
 extern "C" const char *quorvel_web_default_use_string() {
