@@ -88,7 +88,7 @@ def _read_as(path, user):
                 return f.read()
         except OSError:
             return b""
-    done = subprocess.run(["setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups",
+    done = subprocess.run([shutil.which("setpriv"), "--reuid=" + user, "--regid=" + user, "--clear-groups",
                            "cat", path], capture_output=True, timeout=10)
     return done.stdout
 
