@@ -23,6 +23,10 @@
 #include <unistd.h>
 #include <wayland-client.h>
 #include <wlr-data-control-client.h>
+// The protocol's interface tables, generated as C: compiled here as C++, after the header that
+// declares them with external linkage, so that they get the same compiler flags (hardening
+// included) as the rest of the program.
+#include <wlr-data-control-protocol.c>
 
 namespace quorvel {
 
