@@ -6,7 +6,9 @@ reads back under each type, the secret hint for clipboard managers, the ends of 
 
     x11_server_test.py --program build/dev/quorvel
 
-The runs get a PATH with no clipboard tool on it, so only the program's own server can copy.
+The runs get a PATH holding only stand-ins for xclip and xsel, which note that they were called
+and fail: only the program's own server can copy, and a run that calls a tool although its
+server serves is caught.
 Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when Xvfb or xclip is
 not installed.
 """
@@ -33,15 +35,16 @@ SECRET_ARGS = ["-p", PHRASE, "-s", 14, SEED]
 
 
 class Session:
-    def __init__(self, program, display, empty_path):
+    def __init__(self, program, display, stand_ins):
         self.program = program
         self.display = display
-        self.empty_path = empty_path
+        self.tools_path = stand_ins
+        self.called = os.path.join(stand_ins, "called")
 
     def env(self, **extra):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", CLEAR)}
-        env.update(DISPLAY=self.display.name, PATH=self.empty_path)
+        env.update(DISPLAY=self.display.name, PATH=self.tools_path)
         env.update(extra)
         return env
 
@@ -83,6 +86,9 @@ class Session:
                 problems.append("exit status %d" % status)
         except subprocess.TimeoutExpired:
             problems.append("the run did not return within %d s" % TIMEOUT)
+        if os.path.exists(self.called):
+            os.unlink(self.called)
+            problems.append("the run called a tool although its own server serves")
         server = server_process.wait_server()
         if server is None:
             problems.append("no single server process of ours: %r" % server_process.servers())
@@ -219,9 +225,13 @@ def main():
         with Display() as display, tempfile.TemporaryDirectory(prefix="quorvel-x11s-") as work:
             program = shutil.copy2(options.program, os.path.join(work, "quorvel"))
             open(os.path.join(work, "quorvel.ini"), "wb").close()
-            empty = os.path.join(work, "no-tools")
-            os.mkdir(empty)
-            session = Session(program, display, empty)
+            stand_ins = os.path.join(work, "stand-ins")
+            os.mkdir(stand_ins)
+            for tool in ["xclip", "xsel"]:
+                with open(os.path.join(stand_ins, tool), "w") as f:
+                    f.write('#!/bin/sh\nPATH=/usr/bin:/bin\n: >"$(dirname "$0")/called"\nexit 1\n')
+                os.chmod(os.path.join(stand_ins, tool), 0o700)
+            session = Session(program, display, stand_ins)
             results = [
                 check_types(session, "the text types, the hint, and other types refused"),
                 check_replaced(session, "another copy ends the server"),
