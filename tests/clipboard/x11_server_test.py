@@ -16,6 +16,7 @@ not installed.
 import argparse
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -211,6 +212,44 @@ def check_process(session, name, clear):
     return name, problems
 
 
+def silent_display():
+    """A listening TCP socket that never answers, and the display name that reaches it: an X
+    server that hangs. (None, None) when no port of a display is free."""
+    for number in range(100, 4000, 7):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            listener.bind(("127.0.0.1", 6000 + number))
+        except OSError:
+            listener.close()
+            continue
+        listener.listen(4)
+        return listener, "127.0.0.1:%d" % number
+    return None, None
+
+
+def check_hanging_display(session, name):
+    """An X server that accepts the connection and never answers: the run gives up waiting for
+    its server in a bounded time (this test's hang detector would stop it otherwise) and hands
+    on to the tools."""
+    listener, display = silent_display()
+    if listener is None:
+        print("note: no free port for a silent display")
+        return name, []
+    with listener:
+        problems = []
+        try:
+            _, status = session.run(["-c", 97], DISPLAY=display)
+            if status != 0:
+                problems.append("exit status %d" % status)
+        except subprocess.TimeoutExpired:
+            problems.append("the run did not return within %d s" % TIMEOUT)
+    if os.path.exists(session.called):
+        os.unlink(session.called)
+    else:
+        problems.append("no tool was tried after the server gave up")
+    return name, problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -243,6 +282,7 @@ def main():
                 check_capture(session, "capturing the output returns"),
                 check_process(session, "the server shows no secret, holds nothing", None),
                 check_process(session, "the same with a clear time", "60"),
+                check_hanging_display(session, "an X server that never answers: the tools"),
             ]
     finally:
         server_process.reap()
