@@ -116,6 +116,10 @@ def check_types(session, name):
         if (got, status) != (password, 0):
             problems.append("%s gave %r (status %d), expected %r" % (target, got, status,
                                                                      password))
+    stamp, status = session.read("TIMESTAMP")
+    if not stamp.strip().isdigit() or int(stamp) == 0 or status != 0:
+        problems.append("TIMESTAMP gave %r (status %d), expected the time it took the "
+                        "selection" % (stamp, status))
     hint, status = session.read(HINT)
     if (hint, status) != (b"secret", 0):
         problems.append("%s gave %r (status %d)" % (HINT, hint, status))
@@ -166,11 +170,28 @@ def check_later_copy_stays(session, name):
     return name, problems
 
 
+def wakeups(pid):
+    """How often the process has gone to sleep and woken since it started."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def check_kept(session, name, clear):
-    """Without a valid clear time the password stays and the server keeps serving."""
+    """Without a valid clear time the password stays and the server keeps serving, asleep
+    until something happens (a server that woke every few milliseconds would wake hundreds of
+    times while this waits)."""
     extra = {CLEAR: clear} if clear is not None else {}
     problems, password, server = session.copy([91], **extra)
+    before = wakeups(server) if server else 0
     time.sleep(2.5)  # past what a clear time of one second would allow
+    if server and wakeups(server) - before > 50:
+        problems.append("the idle server woke %d times in 2.5 s" % (wakeups(server) - before))
     left, _ = session.read()
     if left != password:
         problems.append("clipboard holds %r, expected %r to stay" % (left, password))
