@@ -11,6 +11,9 @@ packages=(
   g++-aarch64-linux-gnu qemu-user       # the 64-bit ARM build and running its suites
   xvfb xclip xsel                       # clipboard mode against a real X server
   weston wl-clipboard                   # clipboard mode against a real Wayland compositor
+  libxcb1-dev libxau-dev libxdmcp-dev   # our own X11 clipboard server (static archives too)
+  libwayland-dev libwayland-bin librust-wayland-protocols-dev # our own Wayland server
+  sway                                  # clipboard mode against wlroots' data-control
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
   dpkg-dev debhelper lintian devscripts git # the Debian packages, their checks, hardening-check

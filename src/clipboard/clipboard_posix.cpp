@@ -12,6 +12,7 @@
 // our own copy and nothing else, without reading anyone's clipboard.
 #include "clipboard/clear_time.h"
 #include "clipboard/clipboard.h"
+#include "clipboard/native_server.h"
 #include "clipboard/pipe_posix.h"
 
 #include <cerrno>
@@ -667,9 +668,15 @@ void PutClipboardText(const char *text) {
     const int saved_errno = errno;
     const int seconds = ParseClearSeconds(std::getenv(ClearTimeVariable));
     HandleEndingSignals();
-    if (seconds > 0 && tools[0].serve != nullptr) {
+    // A server of our own marks the copy secret and keeps the clear time itself. Under Wayland
+    // only the Wayland one: where it cannot serve, wl-copy comes next as before.
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool served = wayland != nullptr && wayland[0] != '\0'
+                            ? quorvel::ServeWaylandClipboard(text, seconds)
+                            : quorvel::ServeX11Clipboard(text, seconds);
+    if (!served && seconds > 0 && tools[0].serve != nullptr) {
         CopyAndKeep(tools, count, text, seconds);
-    } else {
+    } else if (!served) {
         CopyWithTools(tools, count, text);
     }
     RestoreSignals();

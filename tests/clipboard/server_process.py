@@ -1,0 +1,126 @@
+# SPDX-License-Identifier: MIT
+"""The checks both clipboard server tests make on the server process the program leaves
+behind: found, as the one process it is, through this test becoming the subreaper of the
+processes it starts (an orphaned server is then re-parented to the test, not to init), so
+that the test can tell its own server from any other on the machine and reap it.
+"""
+
+import ctypes
+import os
+import shutil
+import subprocess
+import time
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def become_subreaper():
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def _stat(pid):
+    """(command name, state, parent) of a process, or None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            text = f.read()
+    except OSError:
+        return None
+    name = text[text.index("(") + 1:text.rindex(")")]
+    fields = text[text.rindex(")") + 2:].split()
+    return name, fields[0], int(fields[1])
+
+
+def servers(name="quorvel"):
+    """The live processes of that name re-parented to this test."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            stat = _stat(int(entry))
+            if stat and stat[0] == name and stat[1] != "Z" and stat[2] == os.getpid():
+                found.append(int(entry))
+    return found
+
+
+def wait_server(seconds=3):
+    """The one server of ours, once there; None when there is none (or more than one)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = servers()
+        if len(found) == 1:
+            return found[0]
+        time.sleep(0.02)
+    return None
+
+
+def ended(pid, seconds):
+    """Whether the process is gone (or a zombie, which is gone all but its record) in time."""
+    deadline = time.monotonic() + seconds
+    while True:
+        stat = _stat(pid)
+        if stat is None or stat[1] == "Z":
+            return True
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.02)
+
+
+def reap():
+    """Kills the servers of ours still running (by the id found), and reaps what has ended."""
+    for pid in servers():
+        if pid > 0:
+            os.kill(pid, 9)
+            ended(pid, 3)
+    while True:
+        try:
+            if os.waitpid(-1, os.WNOHANG)[0] == 0:
+                return
+        except ChildProcessError:
+            return
+
+
+def _read_as(path, user):
+    """A /proc file's bytes as the given user reads it (None: this user), b"" when refused."""
+    if user is None:
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except OSError:
+            return b""
+    done = subprocess.run([shutil.which("setpriv"), "--reuid=" + user, "--regid=" + user, "--clear-groups",
+                           "cat", path], capture_output=True, timeout=10)
+    return done.stdout
+
+
+def other_user():
+    """An unprivileged user to read as when the test runs as root, else None."""
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        return None
+    return "nobody"
+
+
+def process_problems(pid, secrets):
+    """What the server process gives away: a secret in its argument or environment strings
+    (read as itself and as another user would), a working directory other than /, or a
+    descriptor that is neither /dev/null nor a socket (its connection)."""
+    problems = []
+    readers = [None] + ([other_user()] if other_user() else [])
+    for reader in readers:
+        for part in ("cmdline", "environ"):
+            shown = _read_as("/proc/%d/%s" % (pid, part), reader)
+            for secret in secrets:
+                if secret in shown:
+                    problems.append("/proc/PID/%s shows %r to %s" %
+                                    (part, secret, reader or "its own user"))
+    try:
+        cwd = os.readlink("/proc/%d/cwd" % pid)
+        if cwd != "/":
+            problems.append("working directory %s" % cwd)
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+            if target != "/dev/null" and not target.startswith("socket:"):
+                problems.append("holds descriptor %s: %s" % (fd, target))
+    except PermissionError:
+        print("note: cannot look at the server's directory and descriptors as this user")
+    return problems

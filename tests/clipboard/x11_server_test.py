@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Clipboard mode with the program's own X11 server against a real X server (Xvfb): what xclip
+reads back under each type, the secret hint for clipboard managers, the ends of the server
+(another copy, the clear time) and what the server process shows of itself.
+
+    x11_server_test.py --program build/dev/quorvel
+
+The runs get a PATH holding only stand-ins for xclip and xsel, which note that they were called
+and fail: only the program's own server can copy, and a run that calls a tool although its
+server serves is caught.
+Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when Xvfb or xclip is
+not installed.
+"""
+
+import argparse
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import server_process
+from x11_test import Display, password_line, read_again, report
+
+TIMEOUT = 15  # a hang detector only; a run takes milliseconds
+CLEAR = "QUORVEL_CLIP_TIME"
+CLEAR_SECONDS = 3
+TEXT_TYPES = ["UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"]
+HINT = "x-kde-passwordManagerHint"
+PHRASE = "my secret phrase"
+SEED = 31337
+SECRET_ARGS = ["-p", PHRASE, "-s", 14, SEED]
+
+
+class Session:
+    def __init__(self, program, display, stand_ins):
+        self.program = program
+        self.display = display
+        self.tools_path = stand_ins
+        self.called = os.path.join(stand_ins, "called")
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", CLEAR)}
+        env.update(DISPLAY=self.display.name, PATH=self.tools_path)
+        env.update(extra)
+        return env
+
+    def run(self, args, shell=None, **extra):
+        command = [self.program] + [str(a) for a in args]
+        if shell:
+            command = ["/bin/sh", "-c", shell] + command
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=self.env(**extra), timeout=TIMEOUT)
+        return done.stdout, done.returncode
+
+    def password(self, args):
+        return password_line(self.run(args)[0])
+
+    def xclip(self, *args, text=None):
+        env = dict(self.env(), PATH="/usr/bin:/bin")
+        command = [shutil.which("xclip")] + list(args)
+        if text is not None:
+            # xclip leaves a server behind that keeps what it was given: no pipe of ours.
+            return subprocess.run(command, input=text, env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+        return read_again(command, env=env)
+
+    def read(self, target=None):
+        """(text, exit status) of xclip asking for the clipboard as that type."""
+        done = self.xclip("-o", "-selection", "clipboard", *(["-t", target] if target else []))
+        return done.stdout, done.returncode
+
+    def copy_other(self, text):
+        self.xclip("-i", "-selection", "clipboard", text=text)
+
+    def copy(self, args, shell=None, **extra):
+        """Runs with -c; returns the problems, the password and the server's process id."""
+        password = self.password(args)
+        problems = []
+        try:
+            _, status = self.run(["-c"] + args, shell, **extra)
+            if status != 0:
+                problems.append("exit status %d" % status)
+        except subprocess.TimeoutExpired:
+            problems.append("the run did not return within %d s" % TIMEOUT)
+        if os.path.exists(self.called):
+            os.unlink(self.called)
+            problems.append("the run called a tool although its own server serves")
+        server = server_process.wait_server()
+        if server is None:
+            problems.append("no single server process of ours: %r" % server_process.servers())
+        return problems, password, server
+
+    def end(self, server):
+        """Ends a server by copying something else; problems if it does not go."""
+        self.copy_other(b"the end of a check")
+        if server is not None and not server_process.ended(server, 5):
+            return ["the server %d did not end when another copy was made" % server]
+        return []
+
+
+def check_types(session, name):
+    """TARGETS lists the text types and the hint; each type gives what it should."""
+    problems, password, server = session.copy([12345])
+    targets, _ = session.read("TARGETS")
+    listed = targets.split()
+    for wanted in TEXT_TYPES + [HINT, "TARGETS", "TIMESTAMP"]:
+        if wanted.encode() not in listed:
+            problems.append("TARGETS lacks %s: %r" % (wanted, targets))
+    for target in TEXT_TYPES:
+        got, status = session.read(target)
+        if (got, status) != (password, 0):
+            problems.append("%s gave %r (status %d), expected %r" % (target, got, status,
+                                                                     password))
+    stamp, status = session.read("TIMESTAMP")
+    if not stamp.strip().isdigit() or int(stamp) == 0 or status != 0:
+        problems.append("TIMESTAMP gave %r (status %d), expected the time it took the "
+                        "selection" % (stamp, status))
+    hint, status = session.read(HINT)
+    if (hint, status) != (b"secret", 0):
+        problems.append("%s gave %r (status %d)" % (HINT, hint, status))
+    for refused in ["MULTIPLE", "image/png", "text/html"]:
+        got, status = session.read(refused)
+        if got or status == 0:
+            problems.append("%s was not refused: %r (status %d)" % (refused, got, status))
+    problems += session.end(server)
+    return name, problems
+
+
+def check_replaced(session, name):
+    """Another copy ends the server and stays."""
+    problems, _, server = session.copy([4242])
+    problems += session.end(server)
+    left, _ = session.read()
+    if left != b"the end of a check":
+        problems.append("clipboard holds %r after the other copy" % left)
+    return name, problems
+
+
+def check_cleared(session, name, seconds):
+    """With a clear time the password is there at first, then the clipboard is empty and the
+    server gone."""
+    started = time.monotonic()
+    problems, password, server = session.copy([95], **{CLEAR: str(seconds)})
+    got, _ = session.read()
+    if got != password and time.monotonic() - started < seconds:
+        problems.append("clipboard holds %r, expected %r" % (got, password))
+    if server is not None and not server_process.ended(server, seconds + 5):
+        problems.append("the server did not end after the clear time")
+    left, status = session.read()
+    if left or status == 0:
+        problems.append("clipboard still holds %r (status %d)" % (left, status))
+    return name, problems
+
+
+def check_later_copy_stays(session, name):
+    """Something copied during the clear time stays after it."""
+    problems, _, server = session.copy([92], **{CLEAR: str(CLEAR_SECONDS)})
+    session.copy_other(b"copied meanwhile")
+    if server is not None and not server_process.ended(server, 5):
+        problems.append("the server did not end when another copy was made")
+    time.sleep(CLEAR_SECONDS + 1)  # past the clear time
+    left, _ = session.read()
+    if left != b"copied meanwhile":
+        problems.append("clipboard holds %r, expected the later copy" % left)
+    return name, problems
+
+
+def wakeups(pid):
+    """How often the process has gone to sleep and woken since it started."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def check_kept(session, name, clear):
+    """Without a valid clear time the password stays and the server keeps serving, asleep
+    until something happens (a server that woke every few milliseconds would wake hundreds of
+    times while this waits)."""
+    extra = {CLEAR: clear} if clear is not None else {}
+    problems, password, server = session.copy([91], **extra)
+    before = wakeups(server) if server else 0
+    time.sleep(2.5)  # past what a clear time of one second would allow
+    if server and wakeups(server) - before > 50:
+        problems.append("the idle server woke %d times in 2.5 s" % (wakeups(server) - before))
+    left, _ = session.read()
+    if left != password:
+        problems.append("clipboard holds %r, expected %r to stay" % (left, password))
+    problems += session.end(server)
+    return name, problems
+
+
+# out=$( { quorvel -c >/dev/null; } 3>&1 ): returns only once nothing holds standard output or
+# descriptor 3, so a server that kept either would hold it up until the hang detector stops it.
+CAPTURE = 'out=$( { "$0" "$@"; } 3>&1 ); printf "%s" "$out"'
+
+
+def check_capture(session, name):
+    problems, password, server = session.copy([96], shell=CAPTURE)
+    got, _ = session.read()
+    if got != password:
+        problems.append("clipboard holds %r, expected %r" % (got, password))
+    problems += session.end(server)
+    return name, problems
+
+
+def check_process(session, name, clear):
+    """The server shows no seed, phrase or password, works in /, and holds none of the run's
+    descriptors (the run is given an extra one, a file, to pass on)."""
+    extra = {CLEAR: clear} if clear else {}
+    password = session.password(SECRET_ARGS)
+    with tempfile.TemporaryFile() as inherited:
+        os.set_inheritable(inherited.fileno(), True)
+        command = [session.program, "-c"] + [str(a) for a in SECRET_ARGS]
+        subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                       env=session.env(**extra), timeout=TIMEOUT, close_fds=False)
+    server = server_process.wait_server()
+    problems = []
+    if server is None:
+        return name, ["no single server process of ours"]
+    problems += server_process.process_problems(
+        server, [PHRASE.encode(), str(SEED).encode(), password, b"DISPLAY="])
+    problems += session.end(server)
+    return name, problems
+
+
+def silent_display():
+    """A listening TCP socket that never answers, and the display name that reaches it: an X
+    server that hangs. (None, None) when no port of a display is free."""
+    for number in range(100, 4000, 7):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            listener.bind(("127.0.0.1", 6000 + number))
+        except OSError:
+            listener.close()
+            continue
+        listener.listen(4)
+        return listener, "127.0.0.1:%d" % number
+    return None, None
+
+
+def check_hanging_display(session, name):
+    """An X server that accepts the connection and never answers: the run gives up waiting for
+    its server in a bounded time (this test's hang detector would stop it otherwise) and hands
+    on to the tools."""
+    listener, display = silent_display()
+    if listener is None:
+        print("note: no free port for a silent display")
+        return name, []
+    with listener:
+        problems = []
+        try:
+            _, status = session.run(["-c", 97], DISPLAY=display)
+            if status != 0:
+                problems.append("exit status %d" % status)
+        except subprocess.TimeoutExpired:
+            problems.append("the run did not return within %d s" % TIMEOUT)
+    if os.path.exists(session.called):
+        os.unlink(session.called)
+    else:
+        problems.append("no tool was tried after the server gave up")
+    return name, problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    options = parser.parse_args()
+    for tool in ["Xvfb", "xclip"]:
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            return 77
+    server_process.become_subreaper()
+    results = []
+    try:
+        with Display() as display, tempfile.TemporaryDirectory(prefix="quorvel-x11s-") as work:
+            program = shutil.copy2(options.program, os.path.join(work, "quorvel"))
+            open(os.path.join(work, "quorvel.ini"), "wb").close()
+            stand_ins = os.path.join(work, "stand-ins")
+            os.mkdir(stand_ins)
+            for tool in ["xclip", "xsel"]:
+                with open(os.path.join(stand_ins, tool), "w") as f:
+                    f.write('#!/bin/sh\nPATH=/usr/bin:/bin\n: >"$(dirname "$0")/called"\nexit 1\n')
+                os.chmod(os.path.join(stand_ins, tool), 0o700)
+            session = Session(program, display, stand_ins)
+            results = [
+                check_types(session, "the text types, the hint, and other types refused"),
+                check_replaced(session, "another copy ends the server"),
+                check_cleared(session, "clear time 1: then empty, the server gone", 1),
+                check_cleared(session, "clear time 3: then empty, the server gone", 3),
+                check_later_copy_stays(session, "clear time 3: a later copy stays"),
+                check_kept(session, "no clear time: the password stays", None),
+                check_kept(session, "clear time abc: the password stays", "abc"),
+                check_capture(session, "capturing the output returns"),
+                check_process(session, "the server shows no secret, holds nothing", None),
+                check_process(session, "the same with a clear time", "60"),
+                check_hanging_display(session, "an X server that never answers: the tools"),
+            ]
+    finally:
+        server_process.reap()
+    return report(results)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
