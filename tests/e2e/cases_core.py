@@ -11,6 +11,7 @@ it says ini=None (no file).
 
 import os
 import re
+import signal
 import sys
 import time
 
@@ -251,6 +252,13 @@ CASES = [
     # write fails with ENOSPC) and a closed descriptor as an invalid handle (EBADF).
     dict(name="output to a full device fails the run", args=[12345], stdout="full", status=1),
     dict(name="closed standard output fails the run", args=[12345], stdout="closed", status=1),
+    # A reader that has gone: SIGPIPE at its default ends the run by that signal, as it ends
+    # any filter (a shell reports 128 + 13); with SIGPIPE ignored the write fails with EPIPE and
+    # the run ends with status 1, its errno line lost with the output.
+    dict(name="output to a pipe whose reader has gone: ended by SIGPIPE", args=[12345],
+         stdout="reader-gone", status=-signal.SIGPIPE, linux_only="Windows has no SIGPIPE"),
+    dict(name="output to a pipe whose reader has gone, SIGPIPE ignored, fails the run",
+         args=[12345], stdout="reader-gone", sigpipe="ignored", status=1),
     dict(name="output to a terminal", args=["-v", 12345], stdout="tty",
          out=BANNER + b"\n(12345) You Passwd\t1P14MzK%\n", status=0,
          linux_only="wine draws its console on a terminal, with escape sequences"),
