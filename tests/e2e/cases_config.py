@@ -90,6 +90,9 @@ CASES = [
     # '!' is the first byte above a blank: it starts a line that is no key, not a blank to pass.
     dict(name="a line starting with '!' is no key", ini=HEADER + b"!PassLength=12\n", args=[7],
          out=made(7)),
+    # A line of one byte ends at the line feed right after it; the next line is a line of its own.
+    dict(name="a key after a one-byte line", ini=HEADER + b"#\nPassLength=10\nx\nPassPhrase=ab\n",
+         args=[7], out=made(7, 10, b"ab")),
     dict(name="a value on the next line", ini=HEADER + b"PassLength=\n  14\n", args=[7],
          out=made(7, 14)),
     dict(name="repeated UseClipboard toggles each time",
