@@ -39,7 +39,7 @@ for target in "${targets[@]}"; do
   corpus="$build/fuzz-corpus/$target"
   logs="$build/fuzz-logs/$target"
   rm -rf "$logs" && mkdir -p "$logs"
-  flags=(-max_len=4096 -timeout=10 -print_final_stats=1 -dict="$here/$target.dict"
+  flags=(-max_len=65536 -timeout=10 -print_final_stats=1 -dict="$here/$target.dict"
          -artifact_prefix="$build/fuzz-artifacts/$target-")
   if [ -n "$runs" ]; then
     flags+=(-runs=$(((runs + jobs - 1) / jobs)))

@@ -73,13 +73,21 @@ void KeepClipboard(const char *text) {
     world.clipboard = text;
 }
 
+// Any length of line: the size is measured first, then the line is formatted into the room it
+// needs (a long pass phrase or program path makes a long line).
 int KeepOutput(const char *format, ...) {
-    char line[4096];
     std::va_list arguments;
     va_start(arguments, format);
-    const int n = std::vsnprintf(line, sizeof line, format, arguments);
+    std::va_list measuring;
+    va_copy(measuring, arguments);
+    const int n = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    Require(n >= 0, "a printed line can be formatted");
+    std::string line(static_cast<std::size_t>(n) + 1, '\0');
+    const int written = std::vsnprintf(line.data(), line.size(), format, arguments);
     va_end(arguments);
-    Require(n >= 0 && n < static_cast<int>(sizeof line), "a printed line fits 4096 bytes");
+    Require(written == n, "a printed line is formatted the same twice");
+    line.resize(static_cast<std::size_t>(n));
     world.output += line;
     return 0;
 }

@@ -7,8 +7,11 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   cmake g++ make libgtest-dev python3 # the build and the native suites
   g++-mingw-w64-x86-64-posix googletest # the Windows build and its unit tests (from source)
-  wine wine64                           # running the Windows build's suites (64-bit only)
-  g++-aarch64-linux-gnu qemu-user       # the 64-bit ARM build and running its suites
+  g++-mingw-w64-i686-posix              # the 32-bit Windows build
+  wine wine64 wine32:i386               # running the Windows builds' suites
+  qemu-user                             # running the Linux cross builds' suites
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu # the Linux cross builds
+  g++-s390x-linux-gnu g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu
   xvfb xclip xsel                       # clipboard mode against a real X server
   weston wl-clipboard                   # clipboard mode against a real Wayland compositor
   libxcb1-dev libxau-dev libxdmcp-dev   # our own X11 clipboard server (static archives too)
@@ -26,6 +29,10 @@ packages=(
 # npm packs and installs the npm package. Debian's nodejs needs Debian's npm beside it; a node
 # from elsewhere (NodeSource, for example) brings its own, and Debian's would conflict with it.
 command -v npm >/dev/null || packages+=(npm)
+# wine32 is an i386 package: the architecture must be known to dpkg before the update.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

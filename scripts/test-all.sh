@@ -4,7 +4,10 @@
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
 # target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the WebAssembly build with the
 # npm package under Node and the offline page in headless Chromium; the Windows build with its
-# suites under wine; the 64-bit ARM build with its suites under qemu-user; the benchmarks,
+# suites under wine; the 64-bit ARM build with its suites under qemu-user; the other Linux
+# architectures (armhf, i686, s390x, ppc64el, riscv64) under qemu-user with the unit tests, the
+# published vectors and every table but the clipboard's (which waits on the clock; aarch64 runs
+# it); the 32-bit Windows build under wine with the vectors and the core table; the benchmarks,
 # briefly; the packages: the Debian packages built with dpkg-buildpackage, checked by lintian
 # and their autopkgtest, and the Windows .zip, what they hold, the programs' hardening, and that
 # two builds from two clones give the same bytes.
@@ -54,16 +57,20 @@ coverage() {
 # The Windows tests keep one wineserver (and wine's system processes) running; whatever way the
 # stage ends, stop them so nothing is left behind.
 stop_wine() {
-  if [ -x build/windows/wine-env ]; then
-    build/windows/wine-env wineserver -k 2>/dev/null || true
-  fi
+  local preset
+  for preset in "$@"; do
+    if [ -x "build/$preset/wine-env" ]; then
+      "build/$preset/wine-env" wineserver -k 2>/dev/null || true
+    fi
+  done
 }
-trap stop_wine EXIT
+trap 'stop_wine windows win32' EXIT
 
+# windows PRESET: the workflow of a Windows preset, its wine stopped after.
 windows() {
   local status=0
-  cmake --workflow --preset windows || status=$?
-  stop_wine
+  cmake --workflow --preset "$1" || status=$?
+  stop_wine "$1"
   return "$status"
 }
 
@@ -81,8 +88,12 @@ stage asan cmake --workflow --preset asan
 stage fuzz fuzz
 stage coverage coverage
 stage wasm cmake --workflow --preset wasm
-stage windows windows
+stage windows windows windows
 stage aarch64 cmake --workflow --preset aarch64
+for preset in armhf i686 s390x ppc64el riscv64; do
+  stage "$preset" cmake --workflow --preset "$preset"
+done
+stage win32 windows win32
 stage bench bench
 stage packages bash scripts/check-packages.sh
 stage hardening bash scripts/check-hardening.sh build/release build/debian

@@ -6,9 +6,23 @@
 # or on an earlier wine setup. The prefix is made once at build time (the first wine start in a
 # fresh prefix takes seconds); during the tests one wineserver stays up, and the last test
 # stops it so nothing is left running (by hand: build/windows/wine-env wineserver -k).
-find_program(QUORVEL_WINE wine REQUIRED)
+#
+# The wine loader is chosen by the build's width. Debian's /usr/bin/wine starts the 32-bit
+# loader whenever wine32 is installed, and a 64-bit prefix made by the 64-bit loader does not
+# start under it ("could not load kernel32.dll"), so each build names its own loader, for the
+# tests and for making the prefix alike; a 32-bit build gets a 32-bit prefix of its own.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(loader wine64)
+  set(QUORVEL_WINEARCH win64)
+else()
+  set(loader wine)
+  set(QUORVEL_WINEARCH win32)
+endif()
+find_program(QUORVEL_WINE_LOADER NAMES ${loader} PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(QUORVEL_WINE_LOADER NAMES ${loader} wine REQUIRED)
+set(QUORVEL_WINE ${QUORVEL_WINE_LOADER})
 find_program(QUORVEL_WINESERVER wineserver REQUIRED)
-find_program(QUORVEL_WINEBOOT wineboot REQUIRED)
+set(QUORVEL_WINEBOOT ${QUORVEL_WINE} wineboot)
 
 set(QUORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(QUORVEL_WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
@@ -17,9 +31,10 @@ set(QUORVEL_WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
 file(CONFIGURE OUTPUT ${QUORVEL_WINE_ENV} @ONLY CONTENT [[#!/bin/sh
 # Runs a command with this build's own wine prefix: wine-env wine program.exe ...
 WINEPREFIX='@QUORVEL_WINEPREFIX@'
+WINEARCH=@QUORVEL_WINEARCH@
 WINEDEBUG=-all
 WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+export WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 exec "$@"
 ]])
 file(CHMOD ${QUORVEL_WINE_ENV} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
@@ -44,7 +59,7 @@ add_custom_target(wine_prefix ALL DEPENDS ${QUORVEL_WINEPREFIX}/system.reg)
 # tests is stopped first.
 set(start_wine "exec </dev/null >'${CMAKE_BINARY_DIR}/wine-start.log' 2>&1 3>&-"
                "'${QUORVEL_WINESERVER}' -k"
-               "'${QUORVEL_WINESERVER}' -p && '${QUORVEL_WINEBOOT}' -i")
+               "'${QUORVEL_WINESERVER}' -p && '${QUORVEL_WINE}' wineboot -i")
 list(JOIN start_wine "; " start_wine)
 add_test(NAME wine_start COMMAND ${QUORVEL_WINE_ENV} sh -c "${start_wine}")
 add_test(NAME wine_stop COMMAND ${QUORVEL_WINE_ENV} ${QUORVEL_WINESERVER} -k)

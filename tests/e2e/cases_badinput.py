@@ -104,8 +104,10 @@ CASES = [
          ini=SETTINGS + b"UseString=0123456789\n" + WALKABLE,
          out=verbose_run(model.generate(12345, 12, b"", b"0123456789", False).encode()),
          status=0),
+    # A million of them (11 MB) take a fraction of a second; searching again for the '=' from
+    # every line would take close to a minute.
     dict(name="many key lines without '=' finish promptly", args=["-v", 12345],
-         ini=b"[QuorvelLandrix]\n" + b"PassLength\n" * 300000, out=DEFAULT_RUN, status=0),
+         ini=b"[QuorvelLandrix]\n" + b"PassLength\n" * 1000000, out=DEFAULT_RUN, status=0),
 ] + [
     dict(name="UTF-16 settings (%s) are ignored" % what, args=["-v", 12345],
          ini=data, out=DEFAULT_RUN, status=0)

@@ -82,6 +82,17 @@ CASES = [
          args=[7], out=made(7))
     for line in [b"PassLengt=12", b"PassPhras=x", b"UseStrin=abc", b"UseClipboar"]
 ] + [
+    # A key alone, with no '=' after it anywhere in the file, has no value: nothing changes.
+    dict(name="%r alone, with no '=' in the file, changes nothing" % key.decode(),
+         ini=HEADER + key + b"\n", args=[7], out=made(7))
+    for key in [b"PassLength", b"PassPhrase", b"UseString"]
+] + [
+    # '!' is the first byte above a blank: it starts a line that is no key, not a blank to pass.
+    dict(name="a line starting with '!' is no key", ini=HEADER + b"!PassLength=12\n", args=[7],
+         out=made(7)),
+    # A line of one byte ends at the line feed right after it; the next line is a line of its own.
+    dict(name="a key after a one-byte line", ini=HEADER + b"#\nPassLength=10\nx\nPassPhrase=ab\n",
+         args=[7], out=made(7, 10, b"ab")),
     dict(name="a value on the next line", ini=HEADER + b"PassLength=\n  14\n", args=[7],
          out=made(7, 14)),
     dict(name="repeated UseClipboard toggles each time",

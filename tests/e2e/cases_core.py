@@ -11,6 +11,7 @@ it says ini=None (no file).
 
 import os
 import re
+import signal
 import sys
 import time
 
@@ -131,12 +132,34 @@ CASES = [
          check=clock_seed_reproduces(8), status=0),
     dict(name="easy mode seeds stay below 1000", args=["-e", "-v"],
          check=clock_seed_reproduces(8, easy=True), status=0),
-    dict(name="twice verbose is not verbose", args=["-v", "-v", 12345],
-         out=password(b"1P14MzK%")),
     dict(name="long option words count by their letter", args=["-verbose", "-S", 6, 777],
          out=BANNER + b"\n(777) You Passwd\t0Sjys!\n"),
     dict(name="-o changes nothing", args=["-o", 12345], out=password(b"1P14MzK%")),
-
+] + [
+    # Each switch given twice: a switch toggles, so twice is as never; a second bad option
+    # still shows the usage; a value option given twice keeps the later value.
+    dict(name="twice %s" % what, args=args, status=0, **expected)
+    for what, args, expected in [
+        ("-c is not clipboard mode", ["-c", "-c", 12345], dict(out=password(b"1P14MzK%"))),
+        ("-e is not easy mode: the clock seed holds the seconds", ["-e", "-e", "-v"],
+         dict(check=clock_seed_is_now)),
+        ("-j is the English listing", ["-j", "-j", "-m"], dict(out=USAGE + listing_en(8))),
+        ("-l keeps layout-sensitive symbols", ["-l", "-l", "-m", "-u", '!"#'],
+         dict(out=USAGE + listing_en(8, table=b' !"#' + b" " * 28 + BLANK_ROWS[32:]))),
+        ("-m prints a password", ["-m", "-m", 12345], dict(out=password(b"1P14MzK%"))),
+        ("-v is not verbose", ["-v", "-v", 12345], dict(out=password(b"1P14MzK%"))),
+        ("-v, once in capitals, is not verbose", ["-v", "-V", 12345],
+         dict(out=password(b"1P14MzK%"))),
+        ("-o changes nothing", ["-o", "-o", 12345], dict(out=password(b"1P14MzK%"))),
+        ("a bad option still shows the usage", ["-x", "-x", 12345], dict(out=USAGE)),
+        ("two different bad options show the usage", ["-x", "-y", 12345], dict(out=USAGE)),
+        ("-p keeps the later phrase", ["-p", "first", "-p", "ab:d", "-v", 12345],
+         dict(out=BANNER + b"\n(12345) You Passwd\tbn15MNK%\n")),
+        ("-s keeps the later length", ["-s", 12, "-s", 6, 777], dict(out=password(b"0Sjys!"))),
+        ("-u keeps the later set", ["-u", "abc", "-u", "0123456789", "-s", 6, 4242],
+         dict(out=password(b"742356"))),
+    ]
+] + [
     # Length clamp and numeric conversion
     dict(name="length 5 gives 6", args=["-s", 5, 777], out=password(b"0Sjys!")),
     dict(name="length 33 gives 32", args=["-s", 33, 777],
@@ -230,6 +253,13 @@ CASES = [
     # write fails with ENOSPC) and a closed descriptor as an invalid handle (EBADF).
     dict(name="output to a full device fails the run", args=[12345], stdout="full", status=1),
     dict(name="closed standard output fails the run", args=[12345], stdout="closed", status=1),
+    # A reader that has gone: SIGPIPE at its default ends the run by that signal, as it ends
+    # any filter (a shell reports 128 + 13); with SIGPIPE ignored the write fails with EPIPE and
+    # the run ends with status 1, its errno line lost with the output.
+    dict(name="output to a pipe whose reader has gone: ended by SIGPIPE", args=[12345],
+         stdout="reader-gone", status=-signal.SIGPIPE, linux_only="Windows has no SIGPIPE"),
+    dict(name="output to a pipe whose reader has gone, SIGPIPE ignored, fails the run",
+         args=[12345], stdout="reader-gone", sigpipe="ignored", status=1),
     dict(name="output to a terminal", args=["-v", 12345], stdout="tty",
          out=BANNER + b"\n(12345) You Passwd\t1P14MzK%\n", status=0,
          linux_only="wine draws its console on a terminal, with escape sequences"),

@@ -36,6 +36,7 @@ import pty
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,7 +48,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # How a row's standard output is connected. "tty" is a pseudo-terminal whose output is read
 # back; "tty-hangup" one whose other side was closed before the run, so every write fails (EIO).
-STDOUT_MODES = ("pipe", "file", "devnull", "full", "closed", "tty", "tty-hangup")
+# "reader-gone" is a pipe whose reading end was closed before the run, as in
+# `(sleep 1; quorvel) | true`: a write raises SIGPIPE, or fails with EPIPE where the row has
+# "sigpipe": "ignored" (the program then starts with SIGPIPE ignored, as a parent may leave it).
+STDOUT_MODES = ("pipe", "file", "devnull", "full", "closed", "tty", "tty-hangup", "reader-gone")
 
 
 def load_table(path):
@@ -160,6 +164,8 @@ def run_case(case, build):
         mode = case.get("stdout", "pipe")
         if mode not in STDOUT_MODES:
             return "unknown stdout mode %r" % mode
+        if case.get("sigpipe", "default") not in ("default", "ignored"):
+            return "unknown sigpipe disposition %r" % case["sigpipe"]
         out_path = os.path.join(work, "stdout.bin")
         stdout, terminal = subprocess.PIPE, None
         if mode == "file":
@@ -171,7 +177,10 @@ def run_case(case, build):
         elif mode in ("tty", "tty-hangup"):
             terminal = Terminal(hang_up=mode == "tty-hangup")
             stdout = terminal.program_side
-        preexec = (lambda: os.close(1)) if mode == "closed" else None
+        elif mode == "reader-gone":
+            reader, stdout = os.pipe()
+            os.close(reader)
+        preexec = child_setup(mode, case.get("sigpipe", "default"))
         env = run_environment(case, work)
         try:
             done = subprocess.run(command, executable=executable, cwd=work, stdout=stdout,
@@ -184,6 +193,8 @@ def run_case(case, build):
                 terminal.close_program_side()
             elif hasattr(stdout, "close"):
                 stdout.close()
+            elif mode == "reader-gone":
+                os.close(stdout)
         out = done.stdout if mode == "pipe" else b""
         if mode == "file":
             with open(out_path, "rb") as f:
@@ -197,6 +208,19 @@ def run_case(case, build):
             # The program never writes there; a sanitizer report does.
             problem = "; ".join(filter(None, [problem, "stderr %r" % done.stderr[:2000]]))
         return problem
+
+
+def child_setup(mode, sigpipe):
+    """What the child does before it starts the program. Python's subprocess resets SIGPIPE to
+    its default before this runs, so "ignored" is set here."""
+    steps = []
+    if mode == "closed":
+        steps.append(lambda: os.close(1))
+    if sigpipe == "ignored":
+        steps.append(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+    if not steps:
+        return None
+    return lambda: [step() for step in steps]
 
 
 class Terminal:

@@ -84,6 +84,28 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"EmptySet", 1, 8, "", "", "!~#,if+\x04"}),
     RowName());
 
+// The seed comes back advanced by every draw the password took (the run keeps it as its seed
+// record); the states were read from the model after the same drawings.
+TEST(GeneratePassword, LeavesTheSeedAsTheDrawingLeftIt) {
+    struct {
+        std::uint32_t seed;
+        int length;
+        const char *phrase;
+        const char *use_string;
+        std::uint32_t after;
+    } const rows[] = {{12345, 8, "", DefaultUseString, 3668764404u},
+                      {3, 12, "Secret42", DefaultUseString, 1435302278u},
+                      {1, 8, "", "", 2462394569u}}; // every draw refused: 127 per position
+    for (const auto &row : rows) {
+        CharTableEntries table;
+        BuildCharTable(table, row.use_string, false);
+        char password[PasswordBufferSize];
+        std::uint32_t seed = row.seed;
+        GeneratePassword(seed, row.length, row.phrase, table, password);
+        EXPECT_EQ(seed, row.after) << "seed " << row.seed;
+    }
+}
+
 TEST(GeneratePassword, SameTableGivesSamePassword) {
     const std::string expected = Generate(777, 12, "");
     // Other order, repeats, blanks and ignored bytes build the same table.
