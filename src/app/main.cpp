@@ -9,11 +9,11 @@
 
 int main(int argc, char **argv) {
     // Started by an earlier run to clear the clipboard later: that is all this process does.
-    if (RunClearHelper(argc, argv)) {
+    if (quorvel::RunClearHelper(argc, argv)) {
         return 0;
     }
     // The run meets the outside world only through these.
-    const quorvel::RunEffects effects = {ReadClock, quorvel::LoadConfigFile, PutClipboardText,
-                                         Print, FlushOutput};
+    const quorvel::RunEffects effects = {ReadClock, quorvel::LoadConfigFile,
+                                         quorvel::PutClipboardText, Print, FlushOutput};
     return quorvel::RunProgram(argc, argv, effects);
 }

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <cwchar>
 
+namespace quorvel {
+
 // The helper's first argument. It begins with a control character, so no command line a user
 // types starts the helper, and every such command line runs as it always has.
 static const char HelperMarker[] = "\x1F"
@@ -128,3 +130,5 @@ void StartClearHelper(DWORD sequence, int seconds) {
         CloseHandle(process.hProcess);
     }
 }
+
+} // namespace quorvel

@@ -2,6 +2,8 @@
 // clear_time.h --- how long a copied password may stay on the clipboard
 #pragma once
 
+namespace quorvel {
+
 // Name of the environment variable that asks for the clipboard to be cleared.
 inline constexpr char ClearTimeVariable[] = "QUORVEL_CLIP_TIME";
 inline constexpr int MaxClearSeconds = 3600;
@@ -10,3 +12,5 @@ inline constexpr int MaxClearSeconds = 3600;
 // decimal digits naming such a number, else 0 (keep the password). Null, empty, signs, blanks,
 // hexadecimal and anything out of range all give 0. Never touches errno.
 int ParseClearSeconds(const char *value);
+
+} // namespace quorvel

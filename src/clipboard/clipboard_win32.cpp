@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace quorvel {
+
 // Clipboard managers, remote-desktop clients and password managers open the clipboard for a
 // moment; waiting that out costs a user less than a copy silently skipped.
 constexpr ULONGLONG OpenWaitMilliseconds = 500;
@@ -102,3 +104,5 @@ void PutClipboardText(const char *text) {
     }
     errno = saved_errno;
 }
+
+} // namespace quorvel

@@ -23,7 +23,7 @@ bool SigpipePending() {
 TEST(WriteWithoutSigpipe, AReaderGetsEveryByte) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    EXPECT_TRUE(WriteWithoutSigpipe(fds[1], "1P14MzK%", 8));
+    EXPECT_TRUE(quorvel::WriteWithoutSigpipe(fds[1], "1P14MzK%", 8));
     close(fds[1]);
     char text[16] = {};
     EXPECT_EQ(read(fds[0], text, sizeof text), 8);
@@ -37,7 +37,7 @@ TEST(WriteWithoutSigpipe, AGoneReaderFailsTheWriteQuietly) {
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
     errno = 0;
-    EXPECT_FALSE(WriteWithoutSigpipe(fds[1], "1P14MzK%", 8));
+    EXPECT_FALSE(quorvel::WriteWithoutSigpipe(fds[1], "1P14MzK%", 8));
     EXPECT_EQ(errno, EPIPE);
     EXPECT_FALSE(SigpipePending());
     close(fds[1]);
@@ -66,7 +66,7 @@ class ExtraDescriptors : public ::testing::Test {
 
 TEST_F(ExtraDescriptors, MarkedCloseOnExecAndStillOpen) {
     errno = 0;
-    MarkCloseOnExecFrom(3);
+    quorvel::MarkCloseOnExecFrom(3);
     EXPECT_EQ(errno, 0);
     for (const int fd : Numbers) {
         EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC) << "descriptor " << fd;
@@ -80,7 +80,7 @@ TEST_F(ExtraDescriptors, ClosedFromTheLowestUp) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         errno = 0;
-        CloseDescriptorsFrom(4);
+        quorvel::CloseDescriptors(4, -1);
         const bool kept = errno == 0 && fcntl(3, F_GETFD) >= 0;
         const bool closed = fcntl(9, F_GETFD) == -1 && fcntl(1000, F_GETFD) == -1;
         _exit(kept && closed ? 0 : 1);
