@@ -486,12 +486,19 @@ def ended_from_outside(work):
     return "; ".join(filter(None, problems)) or None
 
 
+# A password of this process's own for the row with another copy's file: older builds of
+# the program, which remove any wl-copy file holding their password, may be running the usual
+# rows at the same time on this machine.
+OWN_SEED = 500000 + os.getpid() % 100000
+OWN_PASSWORD = model.generate(OWN_SEED, LENGTH, b"", DEFAULT_USE, False).encode()
+
+
 def decoy_buffer(work, build):
     """Another copy's wl-copy file holding the same password, as a second run would leave."""
     folder = subprocess.run(["mktemp", "-d", WL_COPY_FOLDER + "XXXXXX"], capture_output=True,
                             check=True).stdout.decode().strip()
     with open(os.path.join(folder, "stdin"), "wb") as f:
-        f.write(PASSWORD)
+        f.write(OWN_PASSWORD)
     with open(os.path.join(work, "decoy"), "w") as f:
         f.write(folder)
 
@@ -716,7 +723,7 @@ CASES = [
          setup=[tools(wl_copy="wl_copy")],
          inspect=both(signalled("TERM"), stopped, buffer_removed), status=-signal.SIGTERM),
     dict(name="wl-copy stopped at the timeout: its file is removed, another copy's is not",
-         args=ARGS, env=wl_copy_doing(WAYLAND, "slow"),
+         args=["-c", "-s", LENGTH, OWN_SEED], env=wl_copy_doing(WAYLAND, "slow"),
          setup=[tools(wl_copy="wl_copy"), decoy_buffer],
          inspect=both(stopped, buffer_removed, decoy_kept), out=STARS, status=0),
     dict(name="wl-copy stopped with another text in its file: the file is left", args=ARGS,
