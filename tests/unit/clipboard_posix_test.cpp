@@ -179,6 +179,8 @@ TEST(BackgroundProcess, ExposesNothingOfTheRun) {
         sigaddset(&term, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &term, nullptr);
         std::signal(SIGINT, SIG_IGN);
+        // A command name with blanks and parentheses, which /proc/self/stat shows as is.
+        prctl(PR_SET_NAME, "a) (b c", 0, 0, 0);
         if (!quorvel::BecomeBackgroundProcess(30)) {
             return 12;
         }
