@@ -5,7 +5,6 @@
 #include "clipboard/pipe_posix.h"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -70,8 +69,8 @@ static bool FindProcessStrings(unsigned long bounds[4]) {
     for (const char *at = field + 1; *at != '\0' && number < 51; ++at) {
         if (*at == ' ') {
             ++number;
-            if (number >= 48 && std::sscanf(at + 1, "%lu", &bounds[number - 48]) != 1) {
-                return false;
+            if (number >= 48) {
+                bounds[number - 48] = std::strtoul(at + 1, nullptr, 10);
             }
         }
     }
