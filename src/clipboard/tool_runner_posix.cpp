@@ -133,7 +133,7 @@ pid_t HandTextToTool(const char *const *command, const char *text, char *buffer)
         // A tool that quits early without reading just fails the write (EPIPE).
         WriteWithoutSigpipe(fds[1], text, std::strlen(text));
         if (buffer != nullptr) {
-            FindWlCopyBuffer(pid, BufferLookMilliseconds, buffer);
+            FindWlCopyBuffer(pid, fds[1], BufferLookMilliseconds, buffer);
         }
     }
     close(fds[1]);

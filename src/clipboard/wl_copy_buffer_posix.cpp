@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@ static const char BufferFolderPrefix[] = "/tmp/wl-copy-buffer-";
 static const char BufferFileName[] = "stdin";
 constexpr int BufferNameLength = 6; // mkdtemp's XXXXXX
 constexpr long LookMilliseconds = 1;
+constexpr long CompleteWaitMilliseconds = 200;
 
 // Whether the path is /tmp/wl-copy-buffer-XXXXXX/stdin; then folder gets the folder's path.
 static bool IsBufferPath(const char *path, char folder[BufferPathRoom]) {
@@ -114,10 +116,19 @@ static bool HasEnded(pid_t tool) {
            info.si_pid == tool;
 }
 
-bool FindWlCopyBuffer(pid_t tool, long milliseconds, char path[BufferPathRoom]) {
+// Whether the text is still in the pipe: nothing has read it yet.
+static bool TextUnread(int pipe_end) {
+    int unread = 0;
+    return ioctl(pipe_end, FIONREAD, &unread) == 0 && unread > 0;
+}
+
+bool FindWlCopyBuffer(pid_t tool, int pipe_end, long milliseconds, char path[BufferPathRoom]) {
     path[0] = '\0';
     const Deadline give_up = DeadlineIn(milliseconds);
     for (;;) {
+        // Read before looking: once the text has been read and no cat is there, the tool
+        // read it itself and keeps no such file.
+        const bool unread = TextUnread(pipe_end);
         const Look look = LookForBuffer(tool, path);
         if (look != Look::NotYet) {
             if (look == Look::NotABuffer) {
@@ -125,35 +136,50 @@ bool FindWlCopyBuffer(pid_t tool, long milliseconds, char path[BufferPathRoom]) 
             }
             return look == Look::Found;
         }
-        if (HasEnded(tool) || MillisecondsLeft(give_up) <= 0) {
+        if (!unread || HasEnded(tool) || MillisecondsLeft(give_up) <= 0) {
             return false;
         }
         SleepMilliseconds(LookMilliseconds);
     }
 }
 
-static bool HoldsText(int file, const char *text) {
+enum class Holds { TheText, PartOfIt, Other };
+
+static Holds WhatItHolds(int file, const char *text) {
     struct stat info;
     const std::size_t length = std::strlen(text);
     if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
-        info.st_size != static_cast<off_t>(length)) {
-        return false;
+        info.st_size > static_cast<off_t>(length)) {
+        return Holds::Other;
     }
     char chunk[256];
     std::size_t offset = 0;
     for (;;) {
-        const ssize_t got = read(file, chunk, sizeof chunk);
+        const ssize_t got = pread(file, chunk, sizeof chunk, static_cast<off_t>(offset));
         if (got < 0) {
-            return false;
+            return Holds::Other;
         }
         if (got == 0) {
-            return offset == length;
+            return offset == length ? Holds::TheText : Holds::PartOfIt;
         }
         const std::size_t size = static_cast<std::size_t>(got);
         if (offset + size > length || std::memcmp(chunk, text + offset, size) != 0) {
-            return false;
+            return Holds::Other;
         }
         offset += size;
+    }
+}
+
+// wl-copy's cat may still be writing when wl-copy has just been stopped: a file that holds
+// the start of the text is given a moment to be complete.
+static bool HoldsText(int file, const char *text) {
+    const Deadline give_up = DeadlineIn(CompleteWaitMilliseconds);
+    for (;;) {
+        const Holds holds = WhatItHolds(file, text);
+        if (holds != Holds::PartOfIt || MillisecondsLeft(give_up) <= 0) {
+            return holds == Holds::TheText;
+        }
+        SleepMilliseconds(LookMilliseconds);
     }
 }
 

@@ -14,10 +14,11 @@ namespace quorvel {
 constexpr int BufferPathRoom = 64;
 
 // Finds the file wl-copy (process tool) writes the text into: while the pipe that hands it the
-// text is still open, its child cat is still writing, and /proc/TOOL/task/TOOL/children names
-// that child and /proc/CHILD/fd/1 the file. Looks for at most the given milliseconds, and stops
-// early when the tool has ended. True with the path when found.
-bool FindWlCopyBuffer(pid_t tool, long milliseconds, char path[BufferPathRoom]);
+// text (pipe_end, our write end) is still open, its child cat is still writing, and
+// /proc/TOOL/task/TOOL/children names that child and /proc/CHILD/fd/1 the file. Looks for at
+// most the given milliseconds, and stops early when the tool has ended, or has read the text
+// with no cat to be seen (a wl-copy that keeps no such file). True with the path when found.
+bool FindWlCopyBuffer(pid_t tool, int pipe_end, long milliseconds, char path[BufferPathRoom]);
 
 // Removes the file found above and its folder, if it is still what it was: a regular file
 // holding exactly the text, in a folder /tmp/wl-copy-buffer-XXXXXX that only we can enter.

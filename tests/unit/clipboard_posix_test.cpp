@@ -5,6 +5,7 @@
 #include "clipboard/background_posix.h"
 #include "clipboard/ending_signals_posix.h"
 #include "clipboard/pipe_posix.h"
+#include "clipboard/tool_runner_posix.h"
 #include "clipboard/wl_copy_buffer_posix.h"
 
 #include "row_name.h"
@@ -328,6 +329,37 @@ INSTANTIATE_TEST_SUITE_P(
         BufferRow{"AnotherPrefix", "/tmp/wl-paste-buffer-XXXXXX", 0700, "1P14MzK%", false},
         BufferRow{"ALongerName", "/tmp/wl-copy-buffer-XXXXXXX", 0700, "1P14MzK%", false}),
     RowName());
+
+// A tool that, as wl-copy does, has a child cat copy its input into the file: the file is found
+// while the text is being handed over, and it is the one removed.
+TEST(HandTextToTool, FindsTheFileItsCatWrites) {
+    char folder[] = "/tmp/wl-copy-buffer-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/stdin";
+    const char *const command[] = {"/bin/sh", "-c", "cat > \"$0\"; exec sleep 30", file.c_str(),
+                                   nullptr};
+    char buffer[quorvel::BufferPathRoom] = "stale";
+    const pid_t tool = quorvel::HandTextToTool(command, "1P14MzK%", buffer);
+    ASSERT_GT(tool, 0);
+    EXPECT_STREQ(buffer, file.c_str());
+    quorvel::KillTool(tool);
+    quorvel::RemoveWlCopyBuffer(buffer, "1P14MzK%");
+    EXPECT_NE(access(folder, F_OK), 0);
+    unlink(file.c_str());
+    rmdir(folder);
+}
+
+// A tool whose cat writes elsewhere, or that reads the text itself, keeps no file to remove.
+TEST(HandTextToTool, NoFileWhenItsCatWritesNone) {
+    for (const char *script : {"cat > /dev/null; exec sleep 30", "read -r text; exec sleep 30"}) {
+        const char *const command[] = {"/bin/sh", "-c", script, nullptr};
+        char buffer[quorvel::BufferPathRoom] = "stale";
+        const pid_t tool = quorvel::HandTextToTool(command, "1P14MzK%\n", buffer);
+        ASSERT_GT(tool, 0);
+        EXPECT_STREQ(buffer, "") << script;
+        quorvel::KillTool(tool);
+    }
+}
 
 TEST(RemoveWlCopyBuffer, NoPathNoHarm) {
     quorvel::RemoveWlCopyBuffer(nullptr, "1P14MzK%");
