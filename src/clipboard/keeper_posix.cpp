@@ -117,6 +117,13 @@ static KeeperState Serve(Keeper &keeper, const EndingSignalGuard &signals) {
     return KeeperState::TimeUp;
 }
 
+// wl-copy is meant to remove its file itself when it is replaced, but leaves it under some
+// compositors (weston): nothing serves from it any more, so it goes too.
+static KeeperState AfterReplaced(Keeper &keeper) {
+    CleanUpAfterTool(keeper);
+    return KeeperState::Finished;
+}
+
 static KeeperState EndServingTool(Keeper &keeper) {
     EndTool(keeper.tool);
     CleanUpAfterTool(keeper);
@@ -135,6 +142,7 @@ static KeeperState Step(Keeper &keeper, KeeperState state, const EndingSignalGua
     case KeeperState::Signalled:
         return EndServingTool(keeper);
     case KeeperState::Replaced:
+        return AfterReplaced(keeper);
     case KeeperState::Finished:
         break;
     }

@@ -17,7 +17,7 @@ namespace quorvel {
 // in the foreground) until one serves, and waits, until copy_deadline, for it to say that the
 // copy is settled. The keeper then ends its tool when the clear time is up, when it gets an
 // ending signal (and then ends by it), or leaves when the tool ends by itself; wl-copy's file
-// is removed whenever the tool did not end by being replaced. Returns the ending signal that
+// is removed whenever the tool has ended. Returns the ending signal that
 // came while waiting (passed on to the keeper), or 0.
 int CopyAndKeep(const CopyWay *ways, int count, const char *text, int clear_seconds,
                 const Deadline &copy_deadline, const EndingSignalGuard &signals);

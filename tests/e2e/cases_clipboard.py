@@ -493,6 +493,15 @@ OWN_SEED = 500000 + os.getpid() % 100000
 OWN_PASSWORD = model.generate(OWN_SEED, LENGTH, b"", DEFAULT_USE, False).encode()
 
 
+def buffer_removed_soon(work):
+    """As buffer_removed, once the keeper has had a few seconds to see its tool end."""
+    deadline = time.monotonic() + 5
+    folders = (read(work, "buffer") or b"").decode().split()
+    while any(os.path.exists(f) for f in folders) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return buffer_removed(work)
+
+
 def decoy_buffer(work, build):
     """Another copy's wl-copy file holding the same password, as a second run would leave."""
     folder = subprocess.run(["mktemp", "-d", WL_COPY_FOLDER + "XXXXXX"], capture_output=True,
@@ -809,6 +818,10 @@ CASES = [
     dict(name="clear time: wl-copy ended from outside, the keeper removes its file", args=ARGS,
          env=clear_after(WAYLAND, "30"), setup=[tools(wl_copy="wl_copy")],
          inspect=ended_from_outside, out=STARS, status=0),
+    dict(name="clear time: wl-copy replaced, the keeper removes the file it left", args=ARGS,
+         env=wl_copy_doing(clear_after(WAYLAND, "30"), "replaced"),
+         setup=[tools(wl_copy="wl_copy")], inspect=both(stopped, buffer_removed_soon),
+         out=STARS, status=0),
     dict(name="clear time: SIGTERM while waiting for the keeper ends its tool too", args=ARGS,
          env=clear_after(X11, "60"),
          setup=[tools(xclip="signal_program_and_serve"), RECORD_PROGRAM],

@@ -9,6 +9,8 @@
 #               that runs in the run's directory)
 #   other-text  writes another text over the file, then hangs
 #   elsewhere   keeps the file in /tmp/quorvel-e2e-not-wl-copy-XXXXXX instead, then hangs
+#   replaced    serves a moment and ends with success, as when something else is copied,
+#               leaving its file (as under weston)
 work=${0%/bin/*} && . "$work/common.sh"
 template=/tmp/wl-copy-buffer-XXXXXX
 if [ "$STANDIN_WL_COPY" = elsewhere ]; then template=/tmp/quorvel-e2e-not-wl-copy-XXXXXX; fi
@@ -29,7 +31,9 @@ slow | elsewhere) echo $$ > pid; exec sleep 60 ;;
 other-text) printf 'another text' > "$buffer/stdin"; echo $$ > pid; exec sleep 60 ;;
 esac
 case " $* " in
-*" --foreground "*) serve ;;
+*" --foreground "*)
+    if [ "$STANDIN_WL_COPY" = replaced ]; then echo $$ > pid; sleep 0.3; exit 0; fi
+    serve ;;
 *) sleep 60 < /dev/null > /dev/null 2>&1 &
    echo $! > server ;;
 esac
