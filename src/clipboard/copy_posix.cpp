@@ -48,10 +48,13 @@ static CopyResult CopyWithTool(const ToolCommand &tool, const char *text, const 
     return wait.outcome == ToolOutcome::Failed ? CopyResult::Failed : CopyResult::Stopped;
 }
 
-// Tries each way in turn; returns the ending signal that stopped the copy, or 0.
+// Tries each way in turn; returns the ending signal that stopped the copy, or 0. The tools'
+// timeout starts with the first tool: our servers have a timeout of their own, and a server
+// that took long to give up must not leave the tools no time.
 static int Copy(const CopyWay *ways, int count, const char *text, int clear_seconds,
                 const EndingSignalGuard &signals) {
-    const Deadline deadline = DeadlineIn(CopyWaitMilliseconds);
+    Deadline deadline = {};
+    bool tools_started = false;
     for (int i = 0; i < count; ++i) {
         const ToolCommand *tool = ToolCommandFor(ways[i]);
         if (tool == nullptr) {
@@ -59,6 +62,10 @@ static int Copy(const CopyWay *ways, int count, const char *text, int clear_seco
                 return 0;
             }
             continue;
+        }
+        if (!tools_started) {
+            deadline = DeadlineIn(CopyWaitMilliseconds);
+            tools_started = true;
         }
         if (clear_seconds > 0 && tool->serve != nullptr) {
             return CopyAndKeep(ways + i, count - i, text, clear_seconds, deadline, signals);
