@@ -3,6 +3,7 @@
 // quit, with no other descriptor passed on; the ending signals held back during a copy;
 // wl-copy's file removed only when it is the one we mean; a process that outlives the run.
 #include "clipboard/background_posix.h"
+#include "clipboard/deadline_posix.h"
 #include "clipboard/ending_signals_posix.h"
 #include "clipboard/pipe_posix.h"
 #include "clipboard/tool_runner_posix.h"
@@ -269,6 +270,59 @@ TEST(EndingSignalGuard, HoldsBackAndHandsOverTheSignal) {
         return 7; // not reached: SIGTERM ends the child
     });
     EXPECT_EQ(status, 128 + SIGTERM);
+}
+
+// With nothing coming, a wait lasts the time it was given (never less), and looking costs none.
+TEST(EndingSignalGuard, WaitsTheTimeGiven) {
+    const quorvel::EndingSignalGuard signals;
+    const quorvel::Deadline started = quorvel::DeadlineIn(0);
+    EXPECT_EQ(quorvel::WaitForSignal(signals, 0), 0);
+    EXPECT_EQ(quorvel::WaitForSignal(signals, 300), 0);
+    EXPECT_LE(quorvel::MillisecondsLeft(started), -299);
+    const quorvel::Deadline second = quorvel::DeadlineIn(0);
+    EXPECT_EQ(quorvel::WaitForSignal(signals, 1200), 0);
+    EXPECT_LE(quorvel::MillisecondsLeft(second), -1199);
+}
+
+// A SIGCHLD of the copy's own children is not left pending for a caller that blocks it.
+TEST(EndingSignalGuard, LeavesNoChildSignalPending) {
+    const int status = InChild([] {
+        sigset_t child_signal;
+        sigemptyset(&child_signal);
+        sigaddset(&child_signal, SIGCHLD);
+        pthread_sigmask(SIG_BLOCK, &child_signal, nullptr);
+        {
+            const quorvel::EndingSignalGuard signals;
+            const pid_t child = fork();
+            if (child == 0) {
+                _exit(0);
+            }
+            waitpid(child, nullptr, 0);
+        }
+        sigset_t pending;
+        sigpending(&pending);
+        return sigismember(&pending, SIGCHLD) == 1 ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(Deadline, SoonerAndLeft) {
+    const quorvel::Deadline start = quorvel::DeadlineIn(0);
+    const quorvel::Deadline near = quorvel::DeadlineAfter(start, 100);
+    const quorvel::Deadline far = quorvel::DeadlineAfter(start, 2000);
+    const quorvel::Deadline just_after = quorvel::DeadlineAfter(start, 1);
+    EXPECT_EQ(&quorvel::Sooner(near, far), &near);
+    EXPECT_EQ(&quorvel::Sooner(far, near), &near);
+    EXPECT_EQ(&quorvel::Sooner(just_after, start), &start);
+    EXPECT_EQ(&quorvel::Sooner(start, just_after), &start);
+    EXPECT_GT(quorvel::MillisecondsLeft(far), 1900);
+    EXPECT_LE(quorvel::MillisecondsLeft(far), 2000);
+    EXPECT_LE(quorvel::MillisecondsLeft(start), 0);
+    // 1999 ms carry into the seconds.
+    const quorvel::Deadline carried =
+        quorvel::DeadlineAfter(quorvel::DeadlineAfter(start, 999), 1000);
+    EXPECT_EQ(&quorvel::Sooner(carried, quorvel::DeadlineAfter(start, 2000)), &carried);
+    EXPECT_GT(quorvel::MillisecondsLeft(carried), 1900);
 }
 
 // The guard sets SIGCHLD to its default action for the copy and puts the caller's back.
