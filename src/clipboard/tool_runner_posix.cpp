@@ -108,8 +108,11 @@ static pid_t StartTool(const char *const *command, int input) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGCHLD, SIG_DFL);
+    // dup2 onto itself would leave the read end close-on-exec.
+    const bool input_ready = input == STDIN_FILENO ? fcntl(input, F_SETFD, 0) == 0
+                                                   : dup2(input, STDIN_FILENO) == STDIN_FILENO;
     const int null = open("/dev/null", O_WRONLY);
-    if (setsid() < 0 || chdir("/") != 0 || null < 0 || dup2(input, STDIN_FILENO) < 0 ||
+    if (setsid() < 0 || chdir("/") != 0 || null < 0 || !input_ready ||
         dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
         _exit(127);
     }
