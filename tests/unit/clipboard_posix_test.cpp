@@ -45,6 +45,34 @@ TEST(WriteWithoutSigpipe, AReaderGetsEveryByte) {
     close(fds[0]);
 }
 
+// More than a pipe holds at once: the write goes on where the last one stopped.
+TEST(WriteWithoutSigpipe, ALongTextArrivesWhole) {
+    std::string text(256 * 1024, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>('a' + i % 23);
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        close(fds[1]);
+        std::string got;
+        char chunk[4096];
+        ssize_t size;
+        while ((size = read(fds[0], chunk, sizeof chunk)) > 0) {
+            got.append(chunk, static_cast<std::size_t>(size));
+        }
+        _exit(got == text ? 0 : 1);
+    }
+    close(fds[0]);
+    EXPECT_TRUE(quorvel::WriteWithoutSigpipe(fds[1], text.data(), text.size()));
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // Under the default SIGPIPE action a failure here ends the whole test program.
 TEST(WriteWithoutSigpipe, AGoneReaderFailsTheWriteQuietly) {
     int fds[2];
