@@ -708,6 +708,13 @@ CASES = [
          out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", status=1),
     dict(name="closed standard output: the tool still gets the password", args=ARGS, env=X11,
          setup=[ALL_TOOLS], stdout="closed", inspect=used("xclip", XCLIP), status=1),
+    # The pipe's read end is then descriptor 0 already.
+    *[dict(name="closed standard input: the %s still gets the password" % what, args=ARGS,
+           env=env, setup=[tools(xclip=stand_in), wrapped(["os.close(0)"])],
+           inspect=inspect, out=STARS, status=0)
+      for what, env, stand_in, inspect in (
+          ("tool", X11, "record", used("xclip", XCLIP)),
+          ("keeper's tool", clear_after(X11, "2"), "serve", cleared("xclip", XCLIP_SERVE)))],
     dict(name="an ignored SIGHUP stays ignored: the hanging tool is stopped at the timeout",
          args=ARGS, env=dict(X11, STANDIN_SIGNAL="HUP"),
          setup=[tools(xclip="signal_and_hang"), IGNORE_SIGHUP],
