@@ -290,6 +290,19 @@ def used(tool, args):
     return inspect
 
 
+def got_it(tool, args):
+    """The tool got these arguments and the password, whatever other tool was called first."""
+
+    def inspect(work):
+        if read(work, tool + ".args") != args.encode() + b"\n":
+            return "%s got arguments %r, expected %r" % (tool, read(work, tool + ".args"), args)
+        if read(work, tool + ".text") != PASSWORD:
+            return "%s read %r, expected %r" % (tool, read(work, tool + ".text"), PASSWORD)
+        return None
+
+    return inspect
+
+
 def unused(work):
     called = sorted(n for n in os.listdir(work) if n.endswith(".args"))
     return "tools called: %s" % called if called else None
@@ -842,6 +855,13 @@ CASES = [
          args=ARGS, env=clear_after(BOTH, "3", STANDIN_SESSION=SESSION),
          setup=[tools(wl_copy="fail", xclip="keeper_view.py")], inspect=keeper_view, out=STARS,
          status=0),
+    dict(name="clear time: wl-copy fails leaving its file: removed, and the keeper holds nothing",
+         args=ARGS, env=wl_copy_doing(clear_after(BOTH, "3", STANDIN_SESSION=SESSION), "fail"),
+         setup=[tools(wl_copy="wl_copy", xclip="keeper_view.py")],
+         inspect=both(keeper_view, buffer_removed), out=STARS, status=0),
+    dict(name="wl-copy fails leaving its file: removed, and xclip copies", args=ARGS,
+         env=wl_copy_doing(BOTH, "fail"), setup=[tools(wl_copy="wl_copy", xclip="record")],
+         inspect=both(buffer_removed, got_it("xclip", XCLIP)), out=STARS, status=0),
     dict(name="clear time: the keeper holds no descriptor above the soft limit", args=ARGS,
          env=clear_after(X11, "3", STANDIN_SESSION=SESSION),
          setup=[tools(xclip="keeper_view.py"), EXTRA_FDS_ABOVE_LIMIT], inspect=keeper_view,

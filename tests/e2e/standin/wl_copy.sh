@@ -9,6 +9,7 @@
 #               that runs in the run's directory)
 #   other-text  writes another text over the file, then hangs
 #   elsewhere   keeps the file in /tmp/quorvel-e2e-not-wl-copy-XXXXXX instead, then hangs
+#   fail        fails after the copy (as when the compositor refuses it), leaving its file
 #   replaced    serves a moment and ends with success, as when something else is copied,
 #               leaving its file (as under weston)
 work=${0%/bin/*} && . "$work/common.sh"
@@ -20,6 +21,7 @@ cat > "$buffer/stdin"
 cp "$buffer/stdin" "$name.text"
 printf '%s\n' "$*" > "$name.args"
 case "$STANDIN_WL_COPY" in
+fail) exit 1 ;;
 signal)
     echo $$ > pid
     if [ "$(readlink /proc/$PPID/cwd)" = "$(pwd -P)" ]; then
