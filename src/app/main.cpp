@@ -9,11 +9,12 @@
 
 int main(int argc, char **argv) {
     // Started by an earlier run to clear the clipboard later: that is all this process does.
-    if (RunClearHelper(argc, argv)) {
+    if (quorvel::RunClearHelper(argc, argv)) {
         return 0;
     }
     // The run meets the outside world only through these.
     const quorvel::RunEffects effects = {quorvel::ReadClock, quorvel::LoadConfigFile,
-                                         PutClipboardText, quorvel::Print, quorvel::FlushOutput};
+                                         quorvel::PutClipboardText, quorvel::Print,
+                                         quorvel::FlushOutput};
     return quorvel::RunProgram(argc, argv, effects);
 }

@@ -2,6 +2,10 @@
 // clear_helper_std.cpp --- no helper process: the clipboard tools' own process is ended instead
 #include "clipboard/clear_helper.h"
 
+namespace quorvel {
+
 bool RunClearHelper(int, char **) {
     return false;
 }
+
+} // namespace quorvel

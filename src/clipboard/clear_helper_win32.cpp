@@ -15,6 +15,8 @@
 #include <cstring>
 #include <cwchar>
 
+namespace quorvel {
+
 // The helper's first argument. It begins with a control character, so no command line a user
 // types starts the helper, and every such command line runs as it always has.
 static const char HelperMarker[] = "\x1F"
@@ -25,6 +27,7 @@ static const wchar_t HelperMarkerWide[] = L"\x1F"
 // Room for a program path as long as Windows allows, and the arguments after it.
 constexpr DWORD PathRoom = 32768;
 constexpr DWORD CommandRoom = PathRoom + 64;
+constexpr ULONGLONG CheckMilliseconds = 1000;
 
 // A sequence number written by StartClearHelper: 1 to 10 decimal digits, 1 to 2^32 - 1.
 static bool ReadSequence(const char *text, DWORD &sequence) {
@@ -44,6 +47,25 @@ static bool ReadSequence(const char *text, DWORD &sequence) {
     return true;
 }
 
+// Waits out the clear time while the clipboard still holds our copy, looking once a second:
+// a helper whose copy has been replaced can clear nothing, and ends at once instead of
+// sleeping out its time (several runs in a row would otherwise leave a helper each). True
+// when the time is up with our copy still there.
+static bool WaitWhileOurs(DWORD sequence, int seconds) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    for (;;) {
+        if (GetClipboardSequenceNumber() != sequence) {
+            return false;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) {
+            return true;
+        }
+        const ULONGLONG left = end - now;
+        Sleep(static_cast<DWORD>(left < CheckMilliseconds ? left : CheckMilliseconds));
+    }
+}
+
 bool RunClearHelper(int argc, char **argv) {
     // The helper is started detached, without a console; a run typed at a console (where the
     // marker's control byte can be typed too) is an ordinary run.
@@ -55,7 +77,9 @@ bool RunClearHelper(int argc, char **argv) {
     if (!ReadSequence(argv[2], sequence) || seconds == 0) {
         return true;
     }
-    Sleep(static_cast<DWORD>(seconds) * 1000);
+    if (!WaitWhileOurs(sequence, seconds)) {
+        return true;
+    }
     if (OpenClipboardPatiently()) {
         // Checked while we hold the clipboard, so nothing can be copied in between.
         if (GetClipboardSequenceNumber() == sequence) {
@@ -128,3 +152,5 @@ void StartClearHelper(DWORD sequence, int seconds) {
         CloseHandle(process.hProcess);
     }
 }
+
+} // namespace quorvel

@@ -2,6 +2,8 @@
 // clear_time.cpp --- how long a copied password may stay on the clipboard
 #include "clipboard/clear_time.h"
 
+namespace quorvel {
+
 // Read strictly by hand rather than with the command line's number conversion: the clear time
 // is an opt-in, so an odd value must quietly mean "keep", and it must never leave an error
 // number that would change the run's exit status.
@@ -21,3 +23,5 @@ int ParseClearSeconds(const char *value) {
     }
     return seconds;
 }
+
+} // namespace quorvel

@@ -7,9 +7,10 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+namespace quorvel {
 
 // Clipboard managers, remote-desktop clients and password managers open the clipboard for a
 // moment; waiting that out costs a user less than a copy silently skipped.
@@ -88,7 +89,6 @@ void PutClipboardText(const char *text) {
     if (text == nullptr) {
         return;
     }
-    const int saved_errno = errno;
     if (OpenClipboardPatiently()) {
         const bool placed = PlaceText(text);
         CloseClipboard();
@@ -100,5 +100,6 @@ void PutClipboardText(const char *text) {
             StartClearHelper(sequence, seconds);
         }
     }
-    errno = saved_errno;
 }
+
+} // namespace quorvel

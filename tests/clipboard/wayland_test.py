@@ -98,8 +98,37 @@ def served_by_wl_copy(weston):
     return b"UTF8_STRING" in paste(weston, "--list-types").split()
 
 
+def buffer_of(copy):
+    """The file a wl-copy keeps its text in, found while its input is still open: its child
+    cat is then still copying the input into it. None when not found within a few seconds."""
+    deadline = time.monotonic() + 3
+    while copy.poll() is None and time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/task/%d/children" % (copy.pid, copy.pid)) as f:
+                children = [int(pid) for pid in f.read().split()]
+            for child in children:
+                with open("/proc/%d/comm" % child) as f:
+                    if f.read() != "cat\n":
+                        continue
+                path = os.readlink("/proc/%d/fd/1" % child)
+                if path.startswith("/tmp/wl-copy-buffer-"):
+                    return path
+        except (OSError, ValueError):
+            pass
+        time.sleep(0.005)
+    return None
+
+
+def remove_buffer(path):
+    if path and os.path.exists(path):
+        os.unlink(path)
+    if path and os.path.isdir(os.path.dirname(path)):
+        os.rmdir(os.path.dirname(path))
+
+
 class Copied:
-    """Text that a wl-copy of the test's own serves, in the foreground, until the block ends."""
+    """Text that a wl-copy of the test's own serves, in the foreground, until the block ends.
+    wl-copy ended by a signal leaves its file under /tmp: the block removes it."""
 
     def __init__(self, weston, text):
         self.weston, self.text = weston, text
@@ -110,6 +139,8 @@ class Copied:
                                      stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         self.copy.stdin.write(self.text)
+        self.copy.stdin.flush()
+        self.buffer = buffer_of(self.copy)
         self.copy.stdin.close()
         deadline = time.monotonic() + 3
         while paste(self.weston, "-n") != self.text and time.monotonic() < deadline:
@@ -120,6 +151,7 @@ class Copied:
         if self.copy.pid > 0 and self.copy.poll() is None:
             self.copy.terminate()
         self.copy.wait()
+        remove_buffer(self.buffer)
 
 
 def changed_clipboard(weston):
@@ -280,13 +312,20 @@ def main():
         figure(program, "-c with wl-copy, clear time 1", ["-c", SEED + 5],
                weston.env(wayland, **{CLEAR: "1"}))
 
-    # The wl-copy servers ended with weston, and left their temporary files behind.
+    # The wl-copy servers the program's copies left end with weston, but wl-copy 2.1 leaves
+    # its file when it is replaced or its compositor goes: the test removes those (they hold
+    # this run's own texts), and then checks that no file of this run's is left in /tmp.
     time.sleep(0.3)
+    removed = 0
     for text in [BEFORE, MEANWHILE] + [text for text in COPIED if text]:
         for path in buffers_holding(text):
-            os.unlink(path)
-            os.rmdir(os.path.dirname(path))
-
+            remove_buffer(path)
+            removed += 1
+    print("figure: files the wl-copy servers left, removed by the test: %d" % removed)
+    left = [path for text in [BEFORE, MEANWHILE] + [t for t in COPIED if t]
+            for path in buffers_holding(text)]
+    results.append(("no wl-copy file of this run's is left in /tmp",
+                    ["left: %s" % left] if left else []))
     return report(results)
 
 

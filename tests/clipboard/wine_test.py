@@ -15,7 +15,8 @@ quorvel.exe -c and of the test programs beside it:
 
 Cases: the copy itself; a clipboard held for 300 ms (waited out: the password lands) and for
 4 s (given up: the old contents stay); and QUORVEL_CLIP_TIME, which has a detached helper
-empty the clipboard after the time unless something else was copied meanwhile. The screen
+empty the clipboard after the time unless something else was copied meanwhile, in which case
+the helper ends at once. The screen
 and the exit status are the same in every case. Times are reported as figures, never tested.
 
 The runs use a wine prefix and server of their own: other tests running at the same time put
@@ -36,6 +37,9 @@ TIMEOUT = 60  # a hang detector only; the first start of a prefix takes some sec
 HELPER_MARK = b"\x1fclear-clipboard"
 OLD_TEXT = b"old clipboard text"
 OTHER_TEXT = b"copied meanwhile"
+# A helper whose copy was replaced ends within a second or so; it would otherwise sleep out
+# its clear time of a minute.
+SUPERSEDED_SECONDS = 10
 
 
 def password_line(out):
@@ -194,6 +198,31 @@ def main():
             if clipboard() != OTHER_TEXT:
                 problems.append("QUORVEL_CLIP_TIME=1, then a copy: clipboard holds %r,"
                                 " expected %r" % (clipboard(), OTHER_TEXT))
+
+            # Helpers do not pile up: one whose copy has been replaced ends within a few
+            # seconds (it looks once a second), not when its minute is up.
+            for name in ("a second run", "another program's copy"):
+                if name == "a second run":
+                    run(wine + [program, "-c"] + args, clip_time="60")
+                    wait_for(lambda: len(helpers()) == 1, "the first clear helper")
+                    result = run(wine + [program, "-c"] + args, clip_time="60")
+                    check_screen("QUORVEL_CLIP_TIME=60, twice", result)
+                    expected = 1
+                else:
+                    run(wine + [tool["put_clipboard"], OTHER_TEXT.decode()])
+                    expected = 0
+                deadline = time.monotonic() + SUPERSEDED_SECONDS
+                while len(helpers()) != expected and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                if len(helpers()) != expected:
+                    problems.append("after %s, %d clear helpers run, expected %d"
+                                    % (name, len(helpers()), expected))
+                    break
+                figures.append("QUORVEL_CLIP_TIME=60: a superseded helper ends %.2f s after %s"
+                               % (SUPERSEDED_SECONDS - (deadline - time.monotonic()), name))
+            if clipboard() != OTHER_TEXT:
+                problems.append("QUORVEL_CLIP_TIME=60, then a copy: clipboard holds %r" %
+                                clipboard())
 
             # Without a valid time the password stays, and no helper is started.
             for value in (None, "", "0", "abc", "3601"):

@@ -1,19 +1,23 @@
 # SPDX-License-Identifier: MIT
 """End-to-end cases for clipboard mode with stand-in clipboard tools.
 
-The tools here are shell scripts put on a PATH of their own ({work}/bin), so the tools the
-machine happens to have never take part: they record how they were started and what they
-read, or misbehave. A row's "env" sets the variables the choice of tool depends on (None
-removes one); its "inspect" looks at what the tools left in the run's directory. The real
-tools are exercised under Xvfb and weston by tests/clipboard/.
+The stand-ins are the scripts in standin/, copied under a tool's name onto a PATH of their own
+({work}/bin), so the tools the machine happens to have never take part: they note how they
+were started and what they read (standin/common.sh says what), or misbehave. A row's "env" sets
+the variables the choice of tool depends on (None removes one) and those a stand-in reads
+(STANDIN_*); its "inspect" looks at what the tools left in the run's directory. The real tools
+are exercised under Xvfb and weston by tests/clipboard/.
 
 Every process a row stops is one whose id a stand-in recorded, checked to be greater than 0
-and to be running in the row's own directory.
+and to be running in the row's own directory, or the keeper found as the parent of such a
+process and running in /. Every wl-copy file a stand-in makes is removed after its row, and
+the last row checks that none is left in /tmp.
 
-Every row applies to a Linux build under qemu-user as well. There a tool that is not on PATH
+Every row applies to a Linux build under qemu-user as well, but those that read the program's
+own /proc files (under an emulator they are the emulator's). There a tool that is not on PATH
 counts as started (the emulated start fails only in the child, which exits 127, where a native
-start fails at once), and the program hands on from a tool that exits non-zero just as from one
-that cannot be started: the rows with a missing tool show the same.
+start fails at once), and the program falls back from a tool that exits non-zero just as from
+one that cannot be started: the rows with a missing tool show the same.
 """
 
 import os
@@ -21,6 +25,7 @@ import resource
 import shutil
 import signal
 import stat
+import subprocess
 import sys
 import time
 
@@ -32,41 +37,129 @@ PASSWORD = model.generate(SEED, LENGTH, b"", DEFAULT_USE, False).encode()
 ARGS = ["-c", "-s", LENGTH, SEED]
 STARS = BANNER + b"You Passwd\t" + b"*" * LENGTH + b"\n"
 LINUX = "the stand-in tools are POSIX shell scripts"
-
-# Each stand-in finds the system's commands itself: PATH holds only the stand-ins. It works in
-# the run's directory even when started by the keeper, which leaves every directory. A
-# recording stand-in writes its arguments only after the end of its input, so a tool that
-# never sees the end of the text (the pipe's write end leaking into it) counts as not called.
-PROLOGUE = "#!/bin/sh\nPATH=/usr/bin:/bin\ncd '{work}' || exit 9\n"
-RECORD = 'cat > {name}.text\nprintf "%s\\n" "$*" > {name}.args\n'
-# A tool in the foreground: records, then serves until it is ended (SIGTERM), and says so.
-SERVING = ("echo $$ > {name}.pid\n"
-           'trap "echo ended > {name}.ended; exit 0" TERM\n'
-           "while :; do sleep 0.05; done\n")
-SERVE = RECORD + SERVING
-# wl-copy in the foreground, which also keeps the text in a private directory under /tmp and
-# leaves it there when it is ended.
-SERVE_KEEPING_FILE = ('buffer=$(mktemp -d /tmp/wl-copy-buffer-XXXXXX) || exit 9\n'
-                      'echo "$buffer" > buffer\n' + RECORD +
-                      'cp {name}.text "$buffer/stdin"\n' + SERVING)
-FAIL = "cat > /dev/null\nexit 1\n"
+OWN_PROC = "reads the program's own /proc files, which under an emulator are the emulator's"
+STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "standin")
+WL_COPY_FOLDER = "/tmp/wl-copy-buffer-"
+# Every folder a wl-copy stand-in made, for the last row's check.
+BUFFERS_MADE = []
 
 
-def tools(**scripts):
-    """A setup that writes the named stand-ins (body {name} = the tool name, {work} = the
-    run's directory) into {work}/bin."""
+# Setting up a run
+
+def tools(**chosen):
+    """A setup that puts the chosen stand-ins on the run's PATH: tools(xclip="serve") copies
+    standin/serve.sh to {work}/bin/xclip (wl_copy names wl-copy)."""
 
     def setup(work, build):
         os.makedirs(os.path.join(work, "bin"), exist_ok=True)
-        for name, body in scripts.items():
-            tool = name.replace("_", "-")
-            path = os.path.join(work, "bin", tool)
-            with open(path, "w") as f:
-                f.write((PROLOGUE + body).replace("{name}", tool).replace("{work}", work))
+        shutil.copy(os.path.join(STANDIN, "common.sh"), work)
+        for tool, stand_in in chosen.items():
+            source = os.path.join(STANDIN, stand_in)
+            if not os.path.exists(source):
+                source += ".sh"
+            path = os.path.join(work, "bin", tool.replace("_", "-"))
+            shutil.copy(source, path)
             os.chmod(path, stat.S_IRWXU)
 
     return setup
 
+
+def wrapped(script_lines):
+    """A setup that puts a Python wrapper in the program's place: it runs the given lines,
+    then the program itself under its usual argv[0], so the settings file is still found.
+    The wrapper is a host program: the row starts it directly (host_wrapper), and its
+    start_program, which the lines may call too, starts an emulated build through the
+    emulator."""
+
+    def setup(work, build):
+        program = os.path.join(work, build.file_name)
+        os.rename(program, program + ".bin")
+        # None in the command stands for the wrapper's argv[0].
+        executable, command = build.program_command(program + ".bin", None, [])
+        executable = shutil.which(executable) or executable  # the row's PATH has no emulator
+        with open(program, "w") as f:
+            f.write("#!%s\nimport ctypes, os, resource, signal, sys, time\n" % sys.executable)
+            f.write("def start_program():\n"
+                    "    command = [sys.argv[0] if a is None else a for a in %r]\n"
+                    "    os.execv(%r, command + sys.argv[1:])\n" % (command, executable))
+            f.write("".join(line + "\n" for line in script_lines))
+            f.write("start_program()\n")
+        os.chmod(program, stat.S_IRWXU)
+
+    setup.host_wrapper = True
+    return setup
+
+
+def high_descriptor():
+    """A descriptor number above the usual select() limit, within what the run may open."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if hard == resource.RLIM_INFINITY or hard > 4096:
+        return 4095
+    return hard - 1
+
+
+HIGH_FD = high_descriptor()
+OPEN_EXTRA_FDS = [
+    "soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)",
+    "resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, %d), hard))" % (HIGH_FD + 1),
+    'null = os.open("/dev/null", os.O_RDONLY)',
+    "for fd in (3, 9, %d):" % HIGH_FD,
+    "    os.dup2(null, fd)",
+    "    os.set_inheritable(fd, True)",
+]
+# Descriptors 3, 9 and a high one open in the program, as a shell or a caller may leave them.
+EXTRA_FDS = wrapped(OPEN_EXTRA_FDS)
+# The same with the soft limit on open files lowered below the high one afterwards: it stays
+# open all the same.
+EXTRA_FDS_ABOVE_LIMIT = wrapped(OPEN_EXTRA_FDS + [
+    "resource.setrlimit(resource.RLIMIT_NOFILE, (64, hard))"])
+# out=$( { quorvel -c >/dev/null; } 3>&1 ): the capture ends only when no process holds
+# descriptor 3 any more. A tool or server that kept it would hold the run up for a minute.
+CAPTURE_FD3 = wrapped([
+    "read_end, write_end = os.pipe()",
+    "if os.fork() == 0:",
+    "    os.dup2(write_end, 3)",
+    "    os.dup2(os.open(os.devnull, os.O_WRONLY), 1)",
+    "    start_program()",
+    "os.close(write_end)",
+    "while os.read(read_end, 4096):",
+    "    pass",
+    "sys.exit(os.waitstatus_to_exitcode(os.wait()[1]))",
+])
+IGNORE_SIGHUP = wrapped(["signal.signal(signal.SIGHUP, signal.SIG_IGN)"])
+# A caller that runs us with the ending signals blocked.
+BLOCK_ENDING_SIGNALS = wrapped([
+    "signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGINT, signal.SIGTERM, signal.SIGHUP])"])
+# The program's own process id, for a stand-in to signal or watch (under an emulator, the
+# emulator's, which passes a signal on).
+RECORD_PROGRAM = wrapped(['open("program.pid", "w").write("%d\\n" % os.getpid())'])
+# The run's processes that outlive it come back to this wrapper (a subreaper): it waits for the
+# program, then for the keeper's tool to serve, sends the keeper SIGTERM and notes how the
+# keeper ended (keeper.status: the exit status, negative for a signal).
+KEEPER_STATUS = wrapped([
+    "ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER",
+    "program = os.fork()",
+    "if program == 0:",
+    "    start_program()",
+    "status = os.waitstatus_to_exitcode(os.waitpid(program, 0)[1])",
+    "deadline = time.monotonic() + 10",
+    "while not os.path.exists('xclip.pid') and time.monotonic() < deadline:",
+    "    time.sleep(0.02)",
+    "keeper = 0",
+    "try:",
+    "    keeper = int(open('/proc/%d/stat' % int(open('xclip.pid').read()))"
+    ".read().rsplit(')', 1)[1].split()[1])",
+    "except (OSError, ValueError, IndexError):",
+    "    pass",
+    "if keeper > 1 and os.readlink('/proc/%d/cwd' % keeper) == '/':",
+    "    os.kill(keeper, signal.SIGTERM)",
+    "    ended = os.waitstatus_to_exitcode(os.waitpid(keeper, 0)[1])",
+    "    open('keeper.status', 'w').write('%d\\n' % ended)",
+    "sys.exit(status)",
+])
+
+
+# Looking at what the tools left
 
 def read(work, name):
     path = os.path.join(work, name)
@@ -74,6 +167,12 @@ def read(work, name):
         return None
     with open(path, "rb") as f:
         return f.read()
+
+
+def wait_for(work, name, seconds=5.0):
+    deadline = time.monotonic() + seconds
+    while read(work, name) is None and time.monotonic() < deadline:
+        time.sleep(0.02)
 
 
 def recorded_pid(work, name):
@@ -109,6 +208,72 @@ def gone(pid, work, seconds=5.0):
     return True
 
 
+def process_gone(pid, seconds=5.0):
+    """Waits until the process no longer runs (gone or a zombie); returns whether it went."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return True
+        except (OSError, IndexError):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name (field 3 first), or None."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
+def keeper_of(work, tool):
+    """The keeper: the parent of the tool's recorded process, running in /, or None."""
+    wait_for(work, tool + ".pid")
+    pid = recorded_pid(work, tool + ".pid")
+    fields = stat_fields(pid) if pid is not None and running_here(pid, work) else None
+    keeper = int(fields[1]) if fields else 0
+    try:
+        if keeper > 1 and os.readlink("/proc/%d/cwd" % keeper) == "/":
+            return keeper
+    except OSError:
+        pass
+    return None
+
+
+def end_keeper(work, tool):
+    """Asks the keeper to end (it ends its tool), for rows that looked at it while serving."""
+    keeper = keeper_of(work, tool)
+    if keeper is not None:
+        os.kill(keeper, signal.SIGTERM)
+        gone(recorded_pid(work, tool + ".pid"), work, 15)
+        process_gone(keeper)
+
+
+def remove_buffers(work):
+    """Removes what the wl-copy stand-ins left in /tmp; returns the folders that held a file."""
+    left = []
+    for folder in (read(work, "buffer") or b"").decode().split():
+        BUFFERS_MADE.append(folder)
+        if os.path.exists(os.path.join(folder, "stdin")):
+            left.append(folder)
+            os.unlink(os.path.join(folder, "stdin"))
+        if os.path.isdir(folder):
+            os.rmdir(folder)
+    return left
+
+
+def both(*inspects):
+    def inspect(work):
+        return "; ".join(filter(None, (check(work) for check in inspects))) or None
+
+    return inspect
+
+
 def used(tool, args):
     """The one tool called was this one, with these arguments and the password on stdin."""
 
@@ -125,33 +290,22 @@ def used(tool, args):
     return inspect
 
 
-def both(*inspects):
+def got_it(tool, args):
+    """The tool got these arguments and the password, whatever other tool was called first."""
+
     def inspect(work):
-        return "; ".join(filter(None, (check(work) for check in inspects))) or None
+        if read(work, tool + ".args") != args.encode() + b"\n":
+            return "%s got arguments %r, expected %r" % (tool, read(work, tool + ".args"), args)
+        if read(work, tool + ".text") != PASSWORD:
+            return "%s read %r, expected %r" % (tool, read(work, tool + ".text"), PASSWORD)
+        return None
 
     return inspect
 
 
-# Lists the descriptors open in the tool beyond its standard input, output and error, then,
-# started as a foreground tool, serves until it is ended.
-OPEN_FDS = """echo $$ > fds.pid
-exec python3 -c '
-import os, signal, sys
-sys.stdin.buffer.read()
-listed = [int(n) for n in os.listdir("/proc/self/fd")]
-leaked = []
-for fd in listed:
-    try:
-        os.fstat(fd)
-        if fd > 2:
-            leaked.append(fd)
-    except OSError:
-        pass  # the descriptor listdir used
-open("fds", "w").write(repr(leaked))
-if "-quiet" in sys.argv:
-    signal.pause()
-' "$@"
-"""
+def unused(work):
+    called = sorted(n for n in os.listdir(work) if n.endswith(".args"))
+    return "tools called: %s" % called if called else None
 
 
 def no_fds(work):
@@ -161,11 +315,6 @@ def no_fds(work):
     if pid is not None and not gone(pid, work, 15):
         problem = "; ".join(filter(None, [problem, "the tool %d was not ended" % pid]))
     return problem
-
-
-def unused(work):
-    called = sorted(n for n in os.listdir(work) if n.endswith(".args"))
-    return "tools called: %s" % called if called else None
 
 
 def stopped(work):
@@ -189,6 +338,17 @@ def server_left(work):
     return None
 
 
+def server_stopped(tool, args):
+    """Stops the stand-in's server once the run is over; the tool was used as given."""
+
+    def inspect(work):
+        stop_if_ours(recorded_pid(work, "server"), work)
+        remove_buffers(work)
+        return used(tool, args)(work)
+
+    return inspect
+
+
 def signalled(signal_name):
     def inspect(work):
         if read(work, "signal.sent") != signal_name.encode() + b"\n":
@@ -198,10 +358,35 @@ def signalled(signal_name):
     return inspect
 
 
-def server_stopped(work):
-    """Stops the stand-in's selection server once the run is over."""
-    stop_if_ours(recorded_pid(work, "server"), work)
-    return used("xclip", "-selection clipboard")(work)
+def started_apart(tool):
+    """The tool was started in a session of its own (so Ctrl-C in the caller's terminal, or a
+    signal to the caller's process group, reaches neither it nor the server it leaves), and in
+    / (so it keeps no directory of ours busy)."""
+
+    def inspect(work):
+        problems = []
+        session = (read(work, tool + ".session") or b"").split()
+        if len(session) != 3 or session[0] != session[2]:
+            problems.append("%s did not lead a session of its own (pid, group, session: %r)"
+                            % (tool, session))
+        if read(work, tool + ".cwd") != b"/\n":
+            problems.append("%s was started in %r" % (tool, read(work, tool + ".cwd")))
+        return "; ".join(problems) or None
+
+    return inspect
+
+
+def nothing_blocked(tool):
+    """The tool was started with no signal blocked, whatever its caller blocked: a server it
+    leaves behind must end when asked to."""
+
+    def inspect(work):
+        blocked = (read(work, tool + ".blocked") or b"").split()
+        if len(blocked) != 2 or int(blocked[1], 16) != 0:
+            return "%s was started with signals blocked: %r" % (tool, blocked)
+        return None
+
+    return inspect
 
 
 def asked_to_end(work, tool, args, left):
@@ -242,78 +427,198 @@ def ended_in_order(tool, args):
     return inspect
 
 
-def wrapped(script_lines):
-    """A setup that puts a Python wrapper in the program's place: it runs the given lines,
-    then the program itself under its usual argv[0], so the settings file is still found.
-    The wrapper is a host program: the row starts it directly (host_wrapper), and its
-    start_program, which the lines may call too, starts an emulated build through the
-    emulator."""
+def once_started(tool, inspect):
+    """The inspection once the tool (which the keeper may start after the run) has started."""
 
-    def setup(work, build):
-        program = os.path.join(work, build.file_name)
-        os.rename(program, program + ".bin")
-        # None in the command stands for the wrapper's argv[0].
-        executable, command = build.program_command(program + ".bin", None, [])
-        executable = shutil.which(executable) or executable  # the row's PATH has no emulator
-        with open(program, "w") as f:
-            f.write("#!%s\nimport os, resource, signal, sys\n" % sys.executable)
-            f.write("def start_program():\n"
-                    "    command = [sys.argv[0] if a is None else a for a in %r]\n"
-                    "    os.execv(%r, command + sys.argv[1:])\n" % (command, executable))
-            f.write("".join(line + "\n" for line in script_lines))
-            f.write("start_program()\n")
-        os.chmod(program, stat.S_IRWXU)
+    def after(work):
+        wait_for(work, tool + ".pid")
+        return inspect(work)
 
-    setup.host_wrapper = True
-    return setup
+    return after
 
 
-def high_descriptor():
-    """A descriptor number above the usual select() limit, within what the run may open."""
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    if hard == resource.RLIM_INFINITY or hard > 4096:
-        return 4095
-    return hard - 1
+def killed_after_term(work):
+    """The tool ignored the keeper's SIGTERM, and the keeper killed it."""
+    pid = recorded_pid(work, "xclip.pid")
+    if pid is None:
+        return "the tool never served"
+    return None if gone(pid, work, 15) else "the tool that ignores SIGTERM was left serving"
 
 
-HIGH_FD = high_descriptor()
-# Descriptors 3, 9 and a high one open in the program, as a shell or a caller may leave them.
-EXTRA_FDS = wrapped([
-    "soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)",
-    "resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, %d), hard))" % (HIGH_FD + 1),
-    'null = os.open("/dev/null", os.O_RDONLY)',
-    "for fd in (3, 9, %d):" % HIGH_FD,
-    "    os.dup2(null, fd)",
-    "    os.set_inheritable(fd, True)",
-])
-# out=$( { quorvel -c >/dev/null; } 3>&1 ): the capture ends only when no process holds
-# descriptor 3 any more. A tool or server that kept it would hold the run up for a minute.
-CAPTURE_FD3 = wrapped([
-    "read_end, write_end = os.pipe()",
-    "if os.fork() == 0:",
-    "    os.dup2(write_end, 3)",
-    "    os.dup2(os.open(os.devnull, os.O_WRONLY), 1)",
-    "    start_program()",
-    "os.close(write_end)",
-    "while os.read(read_end, 4096):",
-    "    pass",
-    "sys.exit(os.waitstatus_to_exitcode(os.wait()[1]))",
-])
-IGNORE_SIGHUP = wrapped(["signal.signal(signal.SIGHUP, signal.SIG_IGN)"])
+def buffer_removed(work):
+    """wl-copy's file with the password is gone (removed by the program or the keeper)."""
+    if not (read(work, "buffer") or b"").startswith(WL_COPY_FOLDER.encode()):
+        remove_buffers(work)
+        return "wl-copy made no file"
+    left = remove_buffers(work)
+    return "the file with the password was left: %s" % left if left else None
 
-# A tool that leaves a server (in the program's process group, as a forking tool's is), asks
-# for the signal to end the program while it is still running, and then hangs. The parent it
-# signals is the program under test: the process that runs in the row's own directory (under
-# an emulator, the emulator's process, which passes the signal on to the program). It notes
-# the signal before sending it (the program stops the tool at once), so that a row never
-# passes without one.
-SIGNAL_AND_HANG = ("echo $$ > pid\n"
-                   "sleep 60 < /dev/null > /dev/null 2>&1 &\necho $! > server\n"
-                   'if [ "$(readlink /proc/$PPID/cwd)" = "$(pwd -P)" ]; then\n'
-                   "  echo {signal} > signal.sent\n  kill -{signal} $PPID\nfi\n"
-                   "exec sleep 60\n")
 
-ALL_TOOLS = tools(wl_copy=RECORD, xclip=RECORD, xsel=RECORD)
+def buffer_kept(work):
+    """The file the tool wrote is still there: it is not one to remove (another text, or not in
+    a wl-copy folder). The row removes it now."""
+    if not read(work, "buffer"):
+        return "the tool made no file"
+    return None if remove_buffers(work) else "a file that was not wl-copy's password was removed"
+
+
+def keeper_signalled(signal_name):
+    """After the run, the keeper (the serving tool's parent, which the run has left) gets the
+    signal: it ends its tool in order, removes the tool's file and ends itself."""
+
+    def inspect(work):
+        keeper = keeper_of(work, "wl-copy")
+        if keeper is None:
+            remove_buffers(work)
+            return "wl-copy was not serving under a keeper after the run"
+        os.kill(keeper, getattr(signal, "SIG" + signal_name))
+        pid = recorded_pid(work, "wl-copy.pid")
+        problems = []
+        if not gone(pid, work, 15):
+            problems.append("wl-copy was never ended")
+        elif read(work, "wl-copy.ended") is None:
+            problems.append("wl-copy ended without being asked to")
+        if not process_gone(keeper):
+            problems.append("the keeper %d did not end" % keeper)
+        problems.append(buffer_removed(work))
+        return "; ".join(filter(None, problems)) or None
+
+    return inspect
+
+
+def ended_from_outside(work):
+    """After the run, wl-copy is killed from outside (as pkill would): the keeper removes its
+    file and ends."""
+    keeper = keeper_of(work, "wl-copy")
+    if keeper is None:
+        remove_buffers(work)
+        return "wl-copy was not serving under a keeper after the run"
+    stop_if_ours(recorded_pid(work, "wl-copy.pid"), work)
+    problems = [] if process_gone(keeper) else ["the keeper %d did not end" % keeper]
+    problems.append(buffer_removed(work))
+    return "; ".join(filter(None, problems)) or None
+
+
+# A password of this process's own for the row with another copy's file: older builds of
+# the program, which remove any wl-copy file holding their password, may be running the usual
+# rows at the same time on this machine.
+OWN_SEED = 500000 + os.getpid() % 100000
+OWN_PASSWORD = model.generate(OWN_SEED, LENGTH, b"", DEFAULT_USE, False).encode()
+
+
+def buffer_removed_soon(work):
+    """As buffer_removed, once the keeper has had a few seconds to see its tool end."""
+    deadline = time.monotonic() + 5
+    folders = (read(work, "buffer") or b"").decode().split()
+    while any(os.path.exists(f) for f in folders) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return buffer_removed(work)
+
+
+def decoy_buffer(work, build):
+    """Another copy's wl-copy file holding the same password, as a second run would leave."""
+    folder = subprocess.run(["mktemp", "-d", WL_COPY_FOLDER + "XXXXXX"], capture_output=True,
+                            check=True).stdout.decode().strip()
+    with open(os.path.join(folder, "stdin"), "wb") as f:
+        f.write(OWN_PASSWORD)
+    with open(os.path.join(work, "decoy"), "w") as f:
+        f.write(folder)
+
+
+def decoy_kept(work):
+    folder = read(work, "decoy").decode()
+    BUFFERS_MADE.append(folder)
+    kept = os.path.exists(os.path.join(folder, "stdin"))
+    if kept:
+        os.unlink(os.path.join(folder, "stdin"))
+    if os.path.isdir(folder):
+        os.rmdir(folder)
+    return None if kept else "another copy's file was removed"
+
+
+SECRET_ARGS = ["-c", "-p", "my secret phrase", "-s", 14, 31337]
+SECRET_PASSWORD = model.generate(31337, 14, b"my secret phrase", DEFAULT_USE, False).encode()
+CANARY = "canary-in-the-environment"
+
+
+def shows_no_secret(work):
+    """The keeper's command line, read as another user would (nobody, when we are root) and as
+    ourselves, and its environment hold no seed, pass phrase, password or other variable."""
+    keeper = keeper_of(work, "xclip")
+    if keeper is None:
+        return "xclip was not serving under a keeper after the run"
+    views = {}
+    for name in ("cmdline", "environ"):
+        try:
+            with open("/proc/%d/%s" % (keeper, name), "rb") as f:
+                views[name] = f.read()
+        except OSError:
+            views[name] = b""  # not even we may read it
+    if os.geteuid() == 0 and shutil.which("setpriv"):
+        views["cmdline as nobody"] = subprocess.run(
+            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "cat",
+             "/proc/%d/cmdline" % keeper], capture_output=True).stdout
+    end_keeper(work, "xclip")
+    secrets = [b"secret", b"31337", SECRET_PASSWORD, CANARY.encode()]
+    shown = ["%s shows %r" % (name, secret) for name, view in views.items()
+             for secret in secrets if secret in view]
+    return "; ".join(shown) or None
+
+
+def program_waited(work):
+    problem = cleared("xclip", "-quiet -selection clipboard")(work)
+    if read(work, "program.waited") is not None:
+        problem = "; ".join(filter(None, [problem, "the run waited on after the tool served"]))
+    return problem
+
+
+def keeper_status(work):
+    status = read(work, "keeper.status")
+    if status is None:
+        return "the keeper was not found"
+    if int(status) != -signal.SIGTERM:
+        return "the keeper ended with %d after SIGTERM, expected %d" % (int(status),
+                                                                        -signal.SIGTERM)
+    return None
+
+
+def keeper_sleeps(work):
+    """The keeper, serving, uses next to no processor time: it sleeps until something happens."""
+    keeper = keeper_of(work, "xclip")
+    if keeper is None:
+        return "xclip was not serving under a keeper after the run"
+    ticks = os.sysconf("SC_CLK_TCK")
+    before = stat_fields(keeper)
+    time.sleep(1)
+    after = stat_fields(keeper)
+    problem = cleared("xclip", "-quiet -selection clipboard")(work)
+    if before and after:
+        used_ticks = sum(int(after[i]) - int(before[i]) for i in (11, 12))  # utime, stime
+        if used_ticks > ticks // 4:
+            problem = "; ".join(filter(None, [
+                problem, "the keeper used %d of %d ticks in a second" % (used_ticks, ticks)]))
+    return problem
+
+
+def keeper_view(work):
+    pid = recorded_pid(work, "view.pid")
+    if pid is None or not gone(pid, work, 15):
+        return "the tool was never ended"
+    expected = repr([True, ["/dev/null"] * 3, "/"]).encode()
+    if read(work, "view") != expected:
+        return "the keeper: %r, expected %r" % (read(work, "view"), expected)
+    return None
+
+
+def no_buffer_left(work):
+    """None of the wl-copy folders this table's rows made is left in /tmp."""
+    left = [folder for folder in BUFFERS_MADE if os.path.exists(folder)]
+    return "left in /tmp: %s" % left if left else None
+
+
+# The tools and places
+
+ALL_TOOLS = tools(wl_copy="record", xclip="record", xsel="record")
 CLEAR = "QUORVEL_CLIP_TIME"
 X11 = {"PATH": "{work}/bin", "DISPLAY": ":7", "WAYLAND_DISPLAY": None, CLEAR: None}
 WAYLAND = {"PATH": "{work}/bin", "DISPLAY": None, "WAYLAND_DISPLAY": "wayland-7", CLEAR: None}
@@ -321,89 +626,146 @@ BOTH = {"PATH": "{work}/bin", "DISPLAY": ":7", "WAYLAND_DISPLAY": "wayland-7", C
 NEITHER = {"PATH": "{work}/bin", "DISPLAY": None, "WAYLAND_DISPLAY": None, CLEAR: None}
 
 
-def clear_after(env, seconds):
-    return dict(env, **{CLEAR: seconds})
+def clear_after(env, seconds, **more):
+    return dict(env, **{CLEAR: seconds}, **more)
 
+
+def wl_copy_doing(env, what, **more):
+    return dict(env, STANDIN_WL_COPY=what, **more)
+
+
+XCLIP = "-selection clipboard"
+XCLIP_SERVE = "-quiet -selection clipboard"
+XSEL = "--clipboard --input"
+XSEL_SERVE = "--nodetach --clipboard --input"
+WL_COPY = "--type text/plain"
+WL_COPY_SERVE = "--foreground --type text/plain"
+SESSION = str(os.getsid(0))
 
 CASES = [
     # Which tool, how it is started and what it reads
     dict(name="X11: xclip, password on stdin", args=ARGS, env=X11, setup=[ALL_TOOLS],
-         inspect=used("xclip", "-selection clipboard"), out=STARS, status=0),
+         inspect=used("xclip", XCLIP), out=STARS, status=0),
     dict(name="X11 without xclip: xsel", args=ARGS, env=X11,
-         setup=[tools(wl_copy=RECORD, xsel=RECORD)],
-         inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
+         setup=[tools(wl_copy="record", xsel="record")], inspect=used("xsel", XSEL),
+         out=STARS, status=0),
     dict(name="Wayland: wl-copy with a type, so that it guesses none", args=ARGS, env=BOTH,
-         setup=[ALL_TOOLS], inspect=used("wl-copy", "--type text/plain"), out=STARS, status=0),
+         setup=[ALL_TOOLS], inspect=used("wl-copy", WL_COPY), out=STARS, status=0),
     dict(name="Wayland without wl-copy: the X11 tool", args=ARGS, env=BOTH,
-         setup=[tools(xclip=RECORD, xsel=RECORD)],
-         inspect=used("xclip", "-selection clipboard"), out=STARS, status=0),
+         setup=[tools(xclip="record", xsel="record")], inspect=used("xclip", XCLIP),
+         out=STARS, status=0),
+    dict(name="an empty WAYLAND_DISPLAY is no Wayland: xclip", args=ARGS,
+         env=dict(X11, WAYLAND_DISPLAY=""), setup=[ALL_TOOLS], inspect=used("xclip", XCLIP),
+         out=STARS, status=0),
     dict(name="Wayland only, no wl-copy: no X11 tool", args=ARGS, env=WAYLAND,
-         setup=[tools(xclip=RECORD, xsel=RECORD)], inspect=unused, out=STARS, status=0),
+         setup=[tools(xclip="record", xsel="record")], inspect=unused, out=STARS, status=0),
     dict(name="no display: no tool", args=ARGS, env=NEITHER, setup=[ALL_TOOLS], inspect=unused,
          out=STARS, status=0),
+    dict(name="an empty DISPLAY is no display: no tool", args=ARGS,
+         env=dict(NEITHER, DISPLAY="", WAYLAND_DISPLAY=""), setup=[ALL_TOOLS], inspect=unused,
+         out=STARS, status=0),
 
-    # A tool that fails hands on to the next, each with the whole text on a fresh pipe
+    # A tool that fails falls back to the next, each with the whole text on a fresh pipe
     dict(name="wl-copy fails (a stale Wayland display): xclip", args=ARGS, env=BOTH,
-         setup=[tools(wl_copy=FAIL, xclip=RECORD, xsel=RECORD)],
-         inspect=used("xclip", "-selection clipboard"), out=STARS, status=0),
+         setup=[tools(wl_copy="fail", xclip="record", xsel="record")],
+         inspect=used("xclip", XCLIP), out=STARS, status=0),
     dict(name="xclip fails after reading everything: xsel gets it all", args=ARGS, env=X11,
-         setup=[tools(xclip="cat > xclip.text\nexit 1\n", xsel=RECORD)],
-         inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
+         setup=[tools(xclip="fail_after_reading_all", xsel="record")],
+         inspect=used("xsel", XSEL), out=STARS, status=0),
     dict(name="xclip killed by a signal: xsel", args=ARGS, env=X11,
-         setup=[tools(xclip="kill -9 $$\n", xsel=RECORD)],
-         inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
+         setup=[tools(xclip="kill_itself", xsel="record")], inspect=used("xsel", XSEL),
+         out=STARS, status=0),
     dict(name="wl-copy fails, no xclip: xsel", args=ARGS, env=BOTH,
-         setup=[tools(wl_copy=FAIL, xsel=RECORD)],
-         inspect=used("xsel", "--clipboard --input"), out=STARS, status=0),
-    dict(name="every tool fails", args=ARGS, env=BOTH,
-         setup=[tools(wl_copy=FAIL, xclip=FAIL, xsel=FAIL)], inspect=unused, out=STARS,
+         setup=[tools(wl_copy="fail", xsel="record")], inspect=used("xsel", XSEL), out=STARS,
          status=0),
-    dict(name="one bounded wait for the whole copy: a hanging tool ends it", args=ARGS,
-         env=BOTH, setup=[tools(wl_copy="echo $$ > pid\nexec sleep 60\n", xclip=RECORD)],
-         inspect=both(stopped, unused), out=STARS, status=0),
+    dict(name="every tool fails", args=ARGS, env=BOTH,
+         setup=[tools(wl_copy="fail", xclip="fail", xsel="fail")], inspect=unused, out=STARS,
+         status=0),
+    dict(name="one timeout for the whole copy: a hanging tool ends it", args=ARGS, env=BOTH,
+         setup=[tools(wl_copy="hang", xclip="record")], inspect=both(stopped, unused),
+         out=STARS, status=0),
 
-    # The tool gets the pipe, /dev/null and nothing else of ours
+    # The tool gets the pipe, /dev/null and nothing else of ours, and is started apart
     dict(name="the tool gets no descriptor beyond its standard ones", args=ARGS, env=X11,
-         setup=[tools(xclip=OPEN_FDS)], inspect=no_fds, out=STARS, status=0),
+         setup=[tools(xclip="open_fds.py")], inspect=no_fds, out=STARS, status=0),
     dict(name="descriptors 3, 9 and %d of the caller do not reach the tool" % HIGH_FD,
-         args=ARGS, env=X11, setup=[tools(xclip=OPEN_FDS), EXTRA_FDS], inspect=no_fds,
+         args=ARGS, env=X11, setup=[tools(xclip="open_fds.py"), EXTRA_FDS], inspect=no_fds,
          out=STARS, status=0),
     dict(name="capturing through descriptor 3 returns while the tool's server runs",
-         args=ARGS, env=X11,
-         setup=[tools(xclip=RECORD + "sleep 60 < /dev/null &\necho $! > server\n"),
-                CAPTURE_FD3],
-         inspect=server_stopped, out=b"", status=0),
+         args=ARGS, env=X11, setup=[tools(xclip="leave_server"), CAPTURE_FD3],
+         inspect=server_stopped("xclip", XCLIP), out=b"", status=0),
+    dict(name="the tool and its server run in a session of their own, in /",
+         args=ARGS, env=X11, setup=[tools(xclip="leave_server")],
+         inspect=both(started_apart("xclip"), server_stopped("xclip", XCLIP)), out=STARS,
+         status=0),
+    dict(name="a caller's blocked signals do not reach the tool", args=ARGS, env=X11,
+         setup=[tools(xclip="note_mask.py"), BLOCK_ENDING_SIGNALS],
+         inspect=both(nothing_blocked("xclip"), used("xclip", XCLIP)), out=STARS, status=0),
 
     # A missing, failing or slow tool changes nothing the run shows
     dict(name="no tool on PATH", args=ARGS, env=BOTH, setup=[tools()], out=STARS, status=0),
     dict(name="a tool that fails without reading", args=ARGS, env=X11,
-         setup=[tools(xclip="exit 1\n")], out=STARS, status=0),
-    dict(name="a tool that hangs is stopped", args=ARGS, env=X11,
-         setup=[tools(xclip="echo $$ > pid\nexec sleep 60\n")], inspect=stopped, out=STARS,
-         status=0),
+         setup=[tools(xclip="fail_without_reading")], out=STARS, status=0),
+    dict(name="a tool that hangs is stopped", args=ARGS, env=X11, setup=[tools(xclip="hang")],
+         inspect=stopped, out=STARS, status=0),
     dict(name="the server a tool leaves does not hold the output", args=ARGS, env=X11,
-         setup=[tools(xclip=RECORD + "sleep 60 &\necho $! > server\n")],
-         inspect=server_stopped, out=STARS, status=0),
+         setup=[tools(xclip="leave_server")], inspect=server_stopped("xclip", XCLIP),
+         out=STARS, status=0),
     dict(name="an earlier error number survives the clipboard",
-         args=["-c", "-s", 2147483648, SEED], env=X11, setup=[tools(xclip="exit 1\n")],
+         args=["-c", "-s", 2147483648, SEED], env=X11,
+         setup=[tools(xclip="fail_without_reading")],
          out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", status=1),
     dict(name="an earlier error number survives the keeper",
          args=["-c", "-s", 2147483648, SEED], env=clear_after(X11, "1"),
-         setup=[tools(xclip=FAIL, xsel=FAIL)],
+         setup=[tools(xclip="fail", xsel="fail")],
          out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", status=1),
     dict(name="closed standard output: the tool still gets the password", args=ARGS, env=X11,
-         setup=[ALL_TOOLS], stdout="closed", inspect=used("xclip", "-selection clipboard"),
-         status=1),
-    dict(name="an ignored SIGHUP stays ignored: the hanging tool is stopped at the end of the "
-         "wait", args=ARGS, env=X11, setup=[tools(xclip=SIGNAL_AND_HANG.replace(
-             "{signal}", "HUP")), IGNORE_SIGHUP],
-         inspect=both(signalled("HUP"), stopped, server_left),
-         out=STARS, status=0),
+         setup=[ALL_TOOLS], stdout="closed", inspect=used("xclip", XCLIP), status=1),
+    # The pipe's read end is then descriptor 0 already.
+    *[dict(name="closed standard input: the %s still gets the password" % what, args=ARGS,
+           env=env, setup=[tools(xclip=stand_in), wrapped(["os.close(0)"])],
+           inspect=inspect, out=STARS, status=0)
+      for what, env, stand_in, inspect in (
+          ("tool", X11, "record", used("xclip", XCLIP)),
+          ("keeper's tool", clear_after(X11, "2"), "serve", cleared("xclip", XCLIP_SERVE)))],
+    dict(name="an ignored SIGHUP stays ignored: the hanging tool is stopped at the timeout",
+         args=ARGS, env=dict(X11, STANDIN_SIGNAL="HUP"),
+         setup=[tools(xclip="signal_and_hang"), IGNORE_SIGHUP],
+         inspect=both(signalled("HUP"), stopped, server_left), out=STARS, status=0),
+
+    # SIGINT, SIGTERM or SIGHUP during the wait: the unfinished tool is stopped, the server it
+    # left is not, and the program ends by the signal.
+    *[dict(name="SIG%s during the wait stops the tool, not its server, and ends the run" % name,
+           args=ARGS, env=dict(X11, STANDIN_SIGNAL=name), setup=[tools(xclip="signal_and_hang")],
+           inspect=both(signalled(name), stopped, server_left),
+           status=-getattr(signal, "SIG" + name))
+      for name in ("INT", "TERM", "HUP")],
+
+    # wl-copy's file under /tmp: removed whenever the program stopped wl-copy, and only the one
+    # this wl-copy opened
+    dict(name="wl-copy's server runs in a session of its own, in /, and keeps its file",
+         args=ARGS, env=WAYLAND, setup=[tools(wl_copy="wl_copy")],
+         inspect=both(started_apart("wl-copy"), server_stopped("wl-copy", WL_COPY)), out=STARS,
+         status=0),
+    dict(name="SIGTERM while wl-copy copies: its file is removed and the run ends", args=ARGS,
+         env=wl_copy_doing(WAYLAND, "signal", STANDIN_SIGNAL="TERM"),
+         setup=[tools(wl_copy="wl_copy")],
+         inspect=both(signalled("TERM"), stopped, buffer_removed), status=-signal.SIGTERM),
+    dict(name="wl-copy stopped at the timeout: its file is removed, another copy's is not",
+         args=["-c", "-s", LENGTH, OWN_SEED], env=wl_copy_doing(WAYLAND, "slow"),
+         setup=[tools(wl_copy="wl_copy"), decoy_buffer],
+         inspect=both(stopped, buffer_removed, decoy_kept), out=STARS, status=0),
+    dict(name="wl-copy stopped with another text in its file: the file is left", args=ARGS,
+         env=wl_copy_doing(WAYLAND, "other-text"), setup=[tools(wl_copy="wl_copy")],
+         inspect=both(stopped, buffer_kept), out=STARS, status=0),
+    dict(name="wl-copy stopped with its file outside a wl-copy folder: the file is left",
+         args=ARGS, env=wl_copy_doing(WAYLAND, "elsewhere"), setup=[tools(wl_copy="wl_copy")],
+         inspect=both(stopped, buffer_kept), out=STARS, status=0),
 
     # The settings file's UseClipboard switches clipboard mode like -c
     dict(name="UseClipboard in the settings file", args=["-s", LENGTH, SEED], env=X11,
          ini=b"[QuorvelLandrix]\nUseClipboard\n", setup=[ALL_TOOLS],
-         inspect=used("xclip", "-selection clipboard"), out=STARS, status=0),
+         inspect=used("xclip", XCLIP), out=STARS, status=0),
     dict(name="UseClipboard and -c: no clipboard mode", args=ARGS, env=X11,
          ini=b"[QuorvelLandrix]\nUseClipboard\n", setup=[ALL_TOOLS], inspect=unused,
          out=BANNER + b"You Passwd\t" + PASSWORD + b"\n", status=0),
@@ -419,199 +781,107 @@ CASES = [
     dict(name="a clear time without clipboard mode starts nothing", args=["-s", LENGTH, SEED],
          env=clear_after(BOTH, "1"), setup=[ALL_TOOLS], inspect=unused,
          out=BANNER + b"You Passwd\t" + PASSWORD + b"\n", status=0),
-]
 
-# SIGINT, SIGTERM or SIGHUP during the wait: the unfinished tool is stopped, the server it
-# left is not, and the program ends by the signal.
-for name in ("INT", "TERM", "HUP"):
-    CASES.append(dict(
-        name="SIG%s during the wait stops the tool, not its server, and ends the run" % name,
-        args=ARGS, env=X11, setup=[tools(xclip=SIGNAL_AND_HANG.replace("{signal}", name))],
-        inspect=both(signalled(name), stopped, server_left),
-        status=-getattr(signal, "SIG" + name)))
-
-# A clear time: the tool serves in the foreground under the keeper, which ends it when the
-# time is up; the run itself ends first (two seconds leave a slow machine time to see that).
-CASES += [
+    # A clear time: the tool serves in the foreground under the keeper, which ends it when the
+    # time is up; the run itself ends first (two seconds leave a slow machine time to see that).
     dict(name="clear time: xclip -quiet, ended by the keeper", args=ARGS,
-         env=clear_after(X11, "2"), setup=[tools(wl_copy=RECORD, xclip=SERVE, xsel=RECORD)],
-         inspect=cleared("xclip", "-quiet -selection clipboard"), out=STARS, status=0),
-    dict(name="clear time: xsel --nodetach without xclip", args=ARGS,
-         env=clear_after(X11, "2"), setup=[tools(xsel=SERVE)],
-         inspect=cleared("xsel", "--nodetach --clipboard --input"), out=STARS, status=0),
-    dict(name="clear time: wl-copy --foreground with a type", args=ARGS,
-         env=clear_after(BOTH, "2"), setup=[tools(wl_copy=SERVE, xclip=RECORD)],
-         inspect=cleared("wl-copy", "--foreground --type text/plain"), out=STARS, status=0),
-    dict(name="clear time: wl-copy fails at once, xclip serves", args=ARGS,
-         env=clear_after(BOTH, "2"), setup=[tools(wl_copy=FAIL, xclip=SERVE, xsel=RECORD)],
-         inspect=cleared("xclip", "-quiet -selection clipboard"), out=STARS, status=0),
-    dict(name="clear time: a tool that is replaced at once is not waited for", args=ARGS,
-         env=clear_after(X11, "1"), setup=[tools(xclip=RECORD, xsel=RECORD)],
-         inspect=used("xclip", "-quiet -selection clipboard"), out=STARS, status=0),
-    dict(name="clear time: every tool fails", args=ARGS, env=clear_after(BOTH, "1"),
-         setup=[tools(wl_copy=FAIL, xclip=FAIL, xsel=FAIL)], inspect=unused, out=STARS,
+         env=clear_after(X11, "2"),
+         setup=[tools(wl_copy="record", xclip="serve", xsel="record")],
+         inspect=both(cleared("xclip", XCLIP_SERVE), started_apart("xclip")), out=STARS,
          status=0),
+    dict(name="clear time: xsel --nodetach without xclip", args=ARGS,
+         env=clear_after(X11, "2"), setup=[tools(xsel="serve")],
+         inspect=cleared("xsel", XSEL_SERVE), out=STARS, status=0),
+    dict(name="clear time: wl-copy --foreground with a type", args=ARGS,
+         env=clear_after(BOTH, "2"), setup=[tools(wl_copy="serve", xclip="record")],
+         inspect=cleared("wl-copy", WL_COPY_SERVE), out=STARS, status=0),
+    dict(name="clear time: wl-copy fails at once, xclip serves", args=ARGS,
+         env=clear_after(BOTH, "2"), setup=[tools(wl_copy="fail", xclip="serve", xsel="record")],
+         inspect=cleared("xclip", XCLIP_SERVE), out=STARS, status=0),
+    dict(name="clear time: a tool that is replaced at once is not waited for", args=ARGS,
+         env=clear_after(X11, "1"), setup=[tools(xclip="record", xsel="record")],
+         inspect=used("xclip", XCLIP_SERVE), out=STARS, status=0),
+    dict(name="clear time: every tool fails", args=ARGS, env=clear_after(BOTH, "1"),
+         setup=[tools(wl_copy="fail", xclip="fail", xsel="fail")], inspect=unused, out=STARS,
+         status=0),
+    dict(name="clear time: the run returns once the tool serves, not at the timeout",
+         args=ARGS, env=clear_after(X11, "3"),
+         setup=[tools(xclip="serve_watching_program"), RECORD_PROGRAM], inspect=program_waited,
+         out=STARS, status=0),
+    dict(name="clear time: a caller's blocked signals do not reach the keeper's tool",
+         args=ARGS, env=clear_after(X11, "2"), setup=[tools(xclip="note_mask.py"), BLOCK_ENDING_SIGNALS],
+         inspect=both(cleared("xclip", XCLIP_SERVE), nothing_blocked("xclip")), out=STARS,
+         status=0),
+    dict(name="clear time: a tool that ignores SIGTERM is killed", args=ARGS,
+         env=clear_after(X11, "1"), setup=[tools(xclip="serve_ignoring_term")],
+         inspect=killed_after_term, out=STARS, status=0),
+    dict(name="clear time: the keeper sleeps while the tool serves", args=ARGS,
+         env=clear_after(X11, "3"), setup=[tools(xclip="serve")], inspect=keeper_sleeps,
+         out=STARS, status=0),
     dict(name="clear time: the keeper's tool gets no descriptor of the caller's", args=ARGS,
-         env=clear_after(X11, "3"), setup=[tools(xclip=OPEN_FDS), EXTRA_FDS], inspect=no_fds,
+         env=clear_after(X11, "3"), setup=[tools(xclip="open_fds.py"), EXTRA_FDS], inspect=no_fds,
          out=STARS, status=0),
     dict(name="clear time: capturing through descriptor 3 returns before the clear",
-         args=ARGS, env=clear_after(X11, "3"), setup=[tools(xclip=SERVE), CAPTURE_FD3],
-         inspect=cleared("xclip", "-quiet -selection clipboard"), out=b"", status=0),
-]
-
-
-def parent_of(pid):
-    """The parent's process id from /proc, or None."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return int(f.read().rsplit(")", 1)[1].split()[1])
-    except (OSError, ValueError, IndexError):
-        return None
-
-
-def keeper_at_root(pid):
-    """Whether the process runs in /, as the keeper does (and the run's own processes do not)."""
-    try:
-        return os.readlink("/proc/%d/cwd" % pid) == "/"
-    except OSError:
-        return False
-
-
-def process_gone(pid, seconds=5.0):
-    """Waits until the process no longer runs (gone or a zombie); returns whether it went."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    return True
-        except (OSError, IndexError):
-            return True
-        time.sleep(0.02)
-    return False
-
-
-def wait_for(work, name, seconds=5.0):
-    deadline = time.monotonic() + seconds
-    while read(work, name) is None and time.monotonic() < deadline:
-        time.sleep(0.02)
-
-
-def once_started(tool, inspect):
-    """The inspection once the tool (which the keeper may start after the run) has started."""
-
-    def after(work):
-        wait_for(work, tool + ".pid")
-        return inspect(work)
-
-    return after
-
-
-def buffer_left(work):
-    """Whether the stand-in's temporary file with the text is still there; removes it then."""
-    folder = (read(work, "buffer") or b"").decode().strip()
-    if not folder.startswith("/tmp/wl-copy-buffer-"):
-        return "wl-copy made no temporary file"
-    left = os.path.exists(os.path.join(folder, "stdin"))
-    if left:
-        os.unlink(os.path.join(folder, "stdin"))
-    if os.path.isdir(folder):
-        os.rmdir(folder)
-    return "the temporary file with the password was left" if left else None
-
-
-def keeper_signalled(signal_name):
-    """After the run, the keeper (the serving tool's parent, which the run has left) gets the
-    signal: it ends its tool in order, removes the tool's temporary file and ends itself."""
-
-    def inspect(work):
-        wait_for(work, "wl-copy.pid")
-        pid = recorded_pid(work, "wl-copy.pid")
-        keeper = parent_of(pid) if pid is not None and running_here(pid, work) else None
-        if keeper is None or keeper <= 1 or not keeper_at_root(keeper):
-            buffer_left(work)
-            return "wl-copy was not serving under a keeper after the run"
-        os.kill(keeper, getattr(signal, "SIG" + signal_name))
-        problems = []
-        if not gone(pid, work, 15):
-            problems.append("wl-copy was never ended")
-        elif read(work, "wl-copy.ended") is None:
-            problems.append("wl-copy ended without being asked to")
-        if not process_gone(keeper):
-            problems.append("the keeper %d did not end" % keeper)
-        problems.append(buffer_left(work))
-        return "; ".join(filter(None, problems)) or None
-
-    return inspect
-
-
-# The program's own process id, for a stand-in to signal (under an emulator, the emulator's,
-# which passes the signal on).
-RECORD_PROGRAM = wrapped(['open("program.pid", "w").write("%d\\n" % os.getpid())'])
-# Serves, but first (with its handler set) sends SIGTERM to the program, which is still waiting
-# for the keeper to report the tool serving: the keeper gives it 0.1 s to show that it serves,
-# and the stand-in signals after a few shell built-ins and one cat.
-SIGNAL_PROGRAM_AND_SERVE = SERVE.replace(
-    "while :", 'read program < program.pid\necho TERM > signal.sent\nkill -TERM "$program"\n'
-    "while :")
-
-CASES += [
-    dict(name="clear time: wl-copy fails after the serve check, xclip serves", args=ARGS,
+         args=ARGS, env=clear_after(X11, "3"), setup=[tools(xclip="serve"), CAPTURE_FD3],
+         inspect=cleared("xclip", XCLIP_SERVE), out=b"", status=0),
+    dict(name="clear time: wl-copy fails after the check, xclip serves", args=ARGS,
          env=clear_after(BOTH, "3"),
-         setup=[tools(wl_copy="cat > /dev/null\nsleep 0.3\nexit 1\n", xclip=SERVE,
-                      xsel=RECORD)],
-         inspect=once_started("xclip", cleared("xclip", "-quiet -selection clipboard")),
-         out=STARS, status=0),
+         setup=[tools(wl_copy="fail_later", xclip="serve", xsel="record")],
+         inspect=once_started("xclip", cleared("xclip", XCLIP_SERVE)), out=STARS, status=0),
     dict(name="clear time: SIGTERM to the keeper ends wl-copy in order, its file removed",
-         args=ARGS, env=clear_after(WAYLAND, "60"), setup=[tools(wl_copy=SERVE_KEEPING_FILE)],
+         args=ARGS, env=clear_after(WAYLAND, "60"), setup=[tools(wl_copy="wl_copy")],
          inspect=keeper_signalled("TERM"), out=STARS, status=0),
-    dict(name="clear time: SIGTERM while waiting for the keeper ends its tool too", args=ARGS,
-         env=clear_after(X11, "60"),
-         setup=[tools(xclip=SIGNAL_PROGRAM_AND_SERVE), RECORD_PROGRAM],
-         inspect=both(signalled("TERM"), ended_in_order("xclip", "-quiet -selection clipboard")),
-         status=-signal.SIGTERM),
+    dict(name="clear time: the keeper ended by SIGTERM ends by it too", args=ARGS,
+         env=clear_after(X11, "60"), setup=[tools(xclip="serve"), KEEPER_STATUS],
+         inspect=both(keeper_status, ended_in_order("xclip", XCLIP_SERVE)), out=STARS,
+         status=0),
+    dict(name="clear time: wl-copy ended from outside, the keeper removes its file", args=ARGS,
+         env=clear_after(WAYLAND, "30"), setup=[tools(wl_copy="wl_copy")],
+         inspect=ended_from_outside, out=STARS, status=0),
+    dict(name="clear time: wl-copy replaced, the keeper removes the file it left", args=ARGS,
+         env=wl_copy_doing(clear_after(WAYLAND, "30"), "replaced"),
+         setup=[tools(wl_copy="wl_copy")], inspect=both(stopped, buffer_removed_soon),
+         out=STARS, status=0),
+    *[dict(name="clear time: SIG%s while waiting for the keeper ends its tool too" % name,
+           args=ARGS, env=clear_after(X11, "60", STANDIN_SIGNAL=name),
+           setup=[tools(xclip="signal_program_and_serve"), RECORD_PROGRAM],
+           inspect=both(signalled(name), ended_in_order("xclip", XCLIP_SERVE)),
+           status=-getattr(signal, "SIG" + name))
+      for name in ("TERM", "HUP")],
+    dict(name="clear time: the keeper is detached, in its own session, holding nothing of ours",
+         args=ARGS, env=clear_after(X11, "3", STANDIN_SESSION=SESSION),
+         setup=[tools(xclip="keeper_view.py")], inspect=keeper_view, out=STARS, status=0),
+    dict(name="clear time: after looking for a failing wl-copy's file the keeper holds nothing",
+         args=ARGS, env=clear_after(BOTH, "3", STANDIN_SESSION=SESSION),
+         setup=[tools(wl_copy="fail", xclip="keeper_view.py")], inspect=keeper_view, out=STARS,
+         status=0),
+    dict(name="clear time: wl-copy fails leaving its file: removed, and the keeper holds nothing",
+         args=ARGS, env=wl_copy_doing(clear_after(BOTH, "3", STANDIN_SESSION=SESSION), "fail"),
+         setup=[tools(wl_copy="wl_copy", xclip="keeper_view.py")],
+         inspect=both(keeper_view, buffer_removed), out=STARS, status=0),
+    dict(name="wl-copy fails leaving its file: removed, and xclip copies", args=ARGS,
+         env=wl_copy_doing(BOTH, "fail"), setup=[tools(wl_copy="wl_copy", xclip="record")],
+         inspect=both(buffer_removed, got_it("xclip", XCLIP)), out=STARS, status=0),
+    dict(name="clear time: the keeper holds no descriptor above the soft limit", args=ARGS,
+         env=clear_after(X11, "3", STANDIN_SESSION=SESSION),
+         setup=[tools(xclip="keeper_view.py"), EXTRA_FDS_ABOVE_LIMIT], inspect=keeper_view,
+         out=STARS, status=0),
+    dict(name="clear time: the keeper shows no seed, pass phrase or environment",
+         args=SECRET_ARGS, env=clear_after(X11, "60", QUORVEL_E2E_CANARY=CANARY),
+         setup=[tools(xclip="serve")], inspect=shows_no_secret,
+         out=BANNER + b"You Passwd\t" + b"*" * 14 + b"\n", status=0, native_only=OWN_PROC),
+
+    # Values that ask for no clear time (or one out of range) keep the password: the tool
+    # copies and returns as without the variable.
+    *[dict(name="QUORVEL_CLIP_TIME=%r: no clear" % value, args=ARGS,
+           env=clear_after(X11, value), setup=[ALL_TOOLS], inspect=used("xclip", XCLIP),
+           out=STARS, status=0)
+      for value in ("", "0", "abc", "3601", " 1", "+1", "1s", "0x10")],
+
+    # Last: the rows above left no wl-copy file in /tmp.
+    dict(name="no wl-copy file of these rows is left in /tmp", args=["-c", "-x"], env=NEITHER,
+         inspect=no_buffer_left, match=BANNER + b"Usage: .*", status=0),
 ]
-
-# The keeper as the tool sees it: its parent in a session of its own, holding only /dev/null
-# as its standard streams once the copy is settled, in no directory of ours.
-KEEPER_VIEW = """echo $$ > view.pid
-exec python3 -c '
-import os, signal, sys, time
-sys.stdin.buffer.read()
-time.sleep(0.5)
-keeper = os.getppid()
-fds = sorted(os.listdir("/proc/%d/fd" % keeper), key=int)
-view = [os.getsid(keeper) != int(sys.argv[1]),
-        [os.readlink("/proc/%d/fd/%s" % (keeper, fd)) for fd in fds],
-        os.readlink("/proc/%d/cwd" % keeper)]
-open("view", "w").write(repr(view))
-signal.pause()
-' {session}
-"""
-
-
-def keeper_view(work):
-    pid = recorded_pid(work, "view.pid")
-    if pid is None or not gone(pid, work, 15):
-        return "the tool was never ended"
-    expected = repr([True, ["/dev/null"] * 3, "/"]).encode()
-    if read(work, "view") != expected:
-        return "the keeper: %r, expected %r" % (read(work, "view"), expected)
-    return None
-
-
-CASES.append(dict(
-    name="clear time: the keeper is detached, in its own session, holding nothing of ours",
-    args=ARGS, env=clear_after(X11, "3"),
-    setup=[tools(xclip=KEEPER_VIEW.replace("{session}", str(os.getsid(0))))],
-    inspect=keeper_view, out=STARS, status=0))
-
-# Values that ask for no clear time (or one out of range) keep the password: the tool copies
-# and returns as without the variable.
-for value in ("", "0", "abc", "3601", " 1", "+1", "1s", "0x10"):
-    CASES.append(dict(name="QUORVEL_CLIP_TIME=%r: no clear" % value, args=ARGS,
-                      env=clear_after(X11, value), setup=[ALL_TOOLS],
-                      inspect=used("xclip", "-selection clipboard"), out=STARS, status=0))
 
 for case in CASES:
     case["linux_only"] = LINUX

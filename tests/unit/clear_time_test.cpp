@@ -20,7 +20,7 @@ class ClearTime : public testing::TestWithParam<ClearTimeRow> {};
 
 TEST_P(ClearTime, ReadsStrictly) {
     errno = 0;
-    EXPECT_EQ(ParseClearSeconds(GetParam().value), GetParam().seconds);
+    EXPECT_EQ(quorvel::ParseClearSeconds(GetParam().value), GetParam().seconds);
     EXPECT_EQ(errno, 0);
 }
 

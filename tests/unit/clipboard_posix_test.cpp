@@ -1,14 +1,28 @@
 // SPDX-License-Identifier: MIT
-// Handing the password to a clipboard tool: a pipe whose reader may have quit, and no other
-// descriptor passed on.
+// The POSIX clipboard's parts: handing the password to a tool on a pipe whose reader may have
+// quit, with no other descriptor passed on; the ending signals held back during a copy;
+// wl-copy's file removed only when it is the one we mean; a process that outlives the run.
+#include "clipboard/background_posix.h"
+#include "clipboard/deadline_posix.h"
+#include "clipboard/ending_signals_posix.h"
 #include "clipboard/pipe_posix.h"
+#include "clipboard/tool_runner_posix.h"
+#include "clipboard/wl_copy_buffer_posix.h"
+
+#include "row_name.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,12 +37,40 @@ bool SigpipePending() {
 TEST(WriteWithoutSigpipe, AReaderGetsEveryByte) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    EXPECT_TRUE(WriteWithoutSigpipe(fds[1], "1P14MzK%", 8));
+    EXPECT_TRUE(quorvel::WriteWithoutSigpipe(fds[1], "1P14MzK%", 8));
     close(fds[1]);
     char text[16] = {};
     EXPECT_EQ(read(fds[0], text, sizeof text), 8);
     EXPECT_STREQ(text, "1P14MzK%");
     close(fds[0]);
+}
+
+// More than a pipe holds at once: the write goes on where the last one stopped.
+TEST(WriteWithoutSigpipe, ALongTextArrivesWhole) {
+    std::string text(256 * 1024, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>('a' + i % 23);
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        close(fds[1]);
+        std::string got;
+        char chunk[4096];
+        ssize_t size;
+        while ((size = read(fds[0], chunk, sizeof chunk)) > 0) {
+            got.append(chunk, static_cast<std::size_t>(size));
+        }
+        _exit(got == text ? 0 : 1);
+    }
+    close(fds[0]);
+    EXPECT_TRUE(quorvel::WriteWithoutSigpipe(fds[1], text.data(), text.size()));
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Under the default SIGPIPE action a failure here ends the whole test program.
@@ -37,7 +79,7 @@ TEST(WriteWithoutSigpipe, AGoneReaderFailsTheWriteQuietly) {
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
     errno = 0;
-    EXPECT_FALSE(WriteWithoutSigpipe(fds[1], "1P14MzK%", 8));
+    EXPECT_FALSE(quorvel::WriteWithoutSigpipe(fds[1], "1P14MzK%", 8));
     EXPECT_EQ(errno, EPIPE);
     EXPECT_FALSE(SigpipePending());
     close(fds[1]);
@@ -65,9 +107,7 @@ class ExtraDescriptors : public ::testing::Test {
 };
 
 TEST_F(ExtraDescriptors, MarkedCloseOnExecAndStillOpen) {
-    errno = 0;
-    MarkCloseOnExecFrom(3);
-    EXPECT_EQ(errno, 0);
+    quorvel::MarkCloseOnExecFrom(3);
     for (const int fd : Numbers) {
         EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC) << "descriptor " << fd;
     }
@@ -79,15 +119,334 @@ TEST_F(ExtraDescriptors, ClosedFromTheLowestUp) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        errno = 0;
-        CloseDescriptorsFrom(4);
-        const bool kept = errno == 0 && fcntl(3, F_GETFD) >= 0;
+        quorvel::CloseDescriptors(4, -1);
+        const bool kept = fcntl(3, F_GETFD) >= 0;
         const bool closed = fcntl(9, F_GETFD) == -1 && fcntl(1000, F_GETFD) == -1;
         _exit(kept && closed ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ExtraDescriptors, ClosedInARange) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        quorvel::CloseDescriptors(4, 9);
+        const bool kept = fcntl(3, F_GETFD) >= 0 && fcntl(1000, F_GETFD) >= 0;
+        _exit(kept && fcntl(9, F_GETFD) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Runs the check in a child process and returns its exit status (0: passed): the checks below
+// change what a test program may not change in itself.
+template <class Check> int InChild(Check check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(check());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadWhole(const char *path) {
+    std::string text;
+    const int file = open(path, O_RDONLY);
+    char chunk[4096];
+    ssize_t got;
+    while (file >= 0 && (got = read(file, chunk, sizeof chunk)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (file >= 0) {
+        close(file);
+    }
+    return text;
+}
+
+// Whether the kernel's own /proc/self/stat tells where the argument strings lie (field 48);
+// an emulator such as qemu-user shows its own file, with zeros there.
+bool KernelShowsArgumentStrings() {
+    const std::string stat = ReadWhole("/proc/self/stat");
+    std::size_t at = stat.rfind(')');
+    for (int field = 2; field < 48 && at != std::string::npos; ++field) {
+        at = stat.find(' ', at + 1);
+    }
+    return at != std::string::npos && std::strtoul(stat.c_str() + at + 1, nullptr, 10) != 0;
+}
+
+bool IsBlocked(int signal_number) {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return sigismember(&mask, signal_number) == 1;
+}
+
+// Each check returns a number saying which part failed, so a failure names it.
+TEST(BackgroundProcess, ExposesNothingOfTheRun) {
+    setenv("QUORVEL_TEST_VARIABLE", "still-readable", 1);
+    const bool shows_strings = KernelShowsArgumentStrings();
+    const int status = InChild([shows_strings] {
+        // A descriptor above the soft limit, one below, and one to keep.
+        const int null = open("/dev/null", O_RDONLY);
+        if (dup2(null, 900) != 900 || dup2(null, 20) != 20 || dup2(null, 30) != 30) {
+            return 10;
+        }
+        const rlimit low = {64, RLIM_INFINITY};
+        rlimit limit = {};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        const rlimit lowered = {low.rlim_cur, limit.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &lowered) != 0) {
+            return 11;
+        }
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
+        std::signal(SIGINT, SIG_IGN);
+        // A command name with blanks and parentheses, which /proc/self/stat shows as is.
+        prctl(PR_SET_NAME, "a) (b c", 0, 0, 0);
+        if (!quorvel::BecomeBackgroundProcess(30)) {
+            return 12;
+        }
+        if (getsid(0) != getpid()) {
+            return 13;
+        }
+        char folder[8] = {};
+        if (getcwd(folder, sizeof folder) == nullptr || std::strcmp(folder, "/") != 0) {
+            return 14;
+        }
+        if (fcntl(900, F_GETFD) != -1 || fcntl(20, F_GETFD) != -1 || fcntl(30, F_GETFD) == -1) {
+            return 15;
+        }
+        char standard[64] = {};
+        for (const char *name : {"/proc/self/fd/0", "/proc/self/fd/1", "/proc/self/fd/2"}) {
+            if (readlink(name, standard, sizeof standard - 1) <= 0 ||
+                std::strcmp(standard, "/dev/null") != 0) {
+                return 16;
+            }
+        }
+        if (prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0) {
+            return 17;
+        }
+        if (IsBlocked(SIGTERM) || std::signal(SIGINT, SIG_DFL) != SIG_DFL) {
+            return 18;
+        }
+        const char *kept = std::getenv("QUORVEL_TEST_VARIABLE");
+        if (kept == nullptr || std::strcmp(kept, "still-readable") != 0) {
+            return 21;
+        }
+        if (!shows_strings) {
+            return 0;
+        }
+        // The command line keeps only the program's name; the environment shows nothing, yet
+        // is still there for getenv and the tools.
+        const std::string cmdline = ReadWhole("/proc/self/cmdline");
+        const std::string name = cmdline.substr(0, cmdline.find('\0'));
+        if (name.empty() || cmdline.find_first_not_of('\0', name.size()) != std::string::npos) {
+            return 19;
+        }
+        const std::string environment = ReadWhole("/proc/self/environ");
+        if (environment.find_first_not_of('\0') != std::string::npos) {
+            return 20;
+        }
+        return 0;
+    });
+    unsetenv("QUORVEL_TEST_VARIABLE");
+    EXPECT_EQ(status, 0);
+}
+
+TEST(EndingSignalGuard, HoldsBackAndHandsOverTheSignal) {
+    const int status = InChild([] {
+        std::signal(SIGHUP, SIG_IGN);
+        int taken = 0;
+        {
+            const quorvel::EndingSignalGuard signals;
+            if (!IsBlocked(SIGINT) || !IsBlocked(SIGTERM) || !IsBlocked(SIGCHLD)) {
+                return 1;
+            }
+            if (IsBlocked(SIGHUP)) {
+                return 2; // an ignored signal stays as the caller had it
+            }
+            if (quorvel::WaitForSignal(signals, 0) != 0) {
+                return 3;
+            }
+            kill(getpid(), SIGTERM);
+            taken = quorvel::WaitForSignal(signals, 1000);
+            // A child ending wakes the wait without being taken for an ending signal.
+            const pid_t child = fork();
+            if (child == 0) {
+                _exit(0);
+            }
+            if (quorvel::WaitForSignal(signals, 5000) != 0) {
+                return 4;
+            }
+            waitpid(child, nullptr, 0);
+        }
+        if (taken != SIGTERM) {
+            return 5;
+        }
+        if (IsBlocked(SIGTERM) || IsBlocked(SIGCHLD)) {
+            return 6;
+        }
+        quorvel::RaiseAgain(SIGTERM);
+        return 7; // not reached: SIGTERM ends the child
+    });
+    EXPECT_EQ(status, 128 + SIGTERM);
+}
+
+// With nothing coming, a wait lasts the time it was given (never less), and looking costs none.
+TEST(EndingSignalGuard, WaitsTheTimeGiven) {
+    const quorvel::EndingSignalGuard signals;
+    const quorvel::Deadline started = quorvel::DeadlineIn(0);
+    EXPECT_EQ(quorvel::WaitForSignal(signals, 0), 0);
+    EXPECT_EQ(quorvel::WaitForSignal(signals, 300), 0);
+    EXPECT_LE(quorvel::MillisecondsLeft(started), -299);
+    const quorvel::Deadline second = quorvel::DeadlineIn(0);
+    EXPECT_EQ(quorvel::WaitForSignal(signals, 1200), 0);
+    EXPECT_LE(quorvel::MillisecondsLeft(second), -1199);
+}
+
+// A SIGCHLD of the copy's own children is not left pending for a caller that blocks it.
+TEST(EndingSignalGuard, LeavesNoChildSignalPending) {
+    const int status = InChild([] {
+        sigset_t child_signal;
+        sigemptyset(&child_signal);
+        sigaddset(&child_signal, SIGCHLD);
+        pthread_sigmask(SIG_BLOCK, &child_signal, nullptr);
+        {
+            const quorvel::EndingSignalGuard signals;
+            const pid_t child = fork();
+            if (child == 0) {
+                _exit(0);
+            }
+            waitpid(child, nullptr, 0);
+        }
+        sigset_t pending;
+        sigpending(&pending);
+        return sigismember(&pending, SIGCHLD) == 1 ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(Deadline, SoonerAndLeft) {
+    const quorvel::Deadline start = quorvel::DeadlineIn(0);
+    const quorvel::Deadline near = quorvel::DeadlineAfter(start, 100);
+    const quorvel::Deadline far = quorvel::DeadlineAfter(start, 2000);
+    const quorvel::Deadline just_after = quorvel::DeadlineAfter(start, 1);
+    EXPECT_EQ(&quorvel::Sooner(near, far), &near);
+    EXPECT_EQ(&quorvel::Sooner(far, near), &near);
+    EXPECT_EQ(&quorvel::Sooner(just_after, start), &start);
+    EXPECT_EQ(&quorvel::Sooner(start, just_after), &start);
+    EXPECT_GT(quorvel::MillisecondsLeft(far), 1900);
+    EXPECT_LE(quorvel::MillisecondsLeft(far), 2000);
+    EXPECT_LE(quorvel::MillisecondsLeft(start), 0);
+    // 1999 ms carry into the seconds.
+    const quorvel::Deadline carried =
+        quorvel::DeadlineAfter(quorvel::DeadlineAfter(start, 999), 1000);
+    EXPECT_EQ(&quorvel::Sooner(carried, quorvel::DeadlineAfter(start, 2000)), &carried);
+    EXPECT_GT(quorvel::MillisecondsLeft(carried), 1900);
+}
+
+// The guard sets SIGCHLD to its default action for the copy and puts the caller's back.
+TEST(EndingSignalGuard, PutsBackTheCallersChildAction) {
+    const int status = InChild([] {
+        std::signal(SIGCHLD, SIG_IGN);
+        {
+            const quorvel::EndingSignalGuard signals;
+            if (std::signal(SIGCHLD, SIG_DFL) != SIG_DFL) {
+                return 1;
+            }
+        }
+        return std::signal(SIGCHLD, SIG_DFL) == SIG_IGN ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A wl-copy file made as wl-copy makes it: a private folder /tmp/wl-copy-buffer-XXXXXX with
+// the file "stdin" in it.
+struct BufferRow {
+    const char *name;
+    const char *folder_template;
+    mode_t folder_mode;
+    const char *content;
+    bool removed;
+};
+
+class RemoveWlCopyBuffer : public testing::TestWithParam<BufferRow> {};
+
+TEST_P(RemoveWlCopyBuffer, OnlyOurs) {
+    const BufferRow &row = GetParam();
+    char folder[64];
+    std::snprintf(folder, sizeof folder, "%s", row.folder_template);
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    chmod(folder, row.folder_mode);
+    const std::string path = std::string(folder) + "/stdin";
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, row.content, std::strlen(row.content)),
+              static_cast<ssize_t>(std::strlen(row.content)));
+    close(file);
+
+    quorvel::RemoveWlCopyBuffer(path.c_str(), "1P14MzK%");
+    const bool removed = access(folder, F_OK) != 0;
+    EXPECT_EQ(removed, row.removed);
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RemoveWlCopyBuffer,
+    testing::Values(
+        BufferRow{"Ours", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK%", true},
+        BufferRow{"AnotherText", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK!", false},
+        BufferRow{"ALongerText", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK%%", false},
+        BufferRow{"AnOpenFolder", "/tmp/wl-copy-buffer-XXXXXX", 0755, "1P14MzK%", false},
+        BufferRow{"NotAWlCopyFolder", "/tmp/wl-copy-bufferXXXXXXX", 0700, "1P14MzK%", false},
+        BufferRow{"AnotherPrefix", "/tmp/wl-paste-buffer-XXXXXX", 0700, "1P14MzK%", false},
+        BufferRow{"ALongerName", "/tmp/wl-copy-buffer-XXXXXXX", 0700, "1P14MzK%", false}),
+    RowName());
+
+// A tool that, as wl-copy does, has a child cat copy its input into the file: the file is found
+// while the text is being handed over, and it is the one removed.
+TEST(HandTextToTool, FindsTheFileItsCatWrites) {
+    char folder[] = "/tmp/wl-copy-buffer-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/stdin";
+    const char *const command[] = {"/bin/sh", "-c", "cat > \"$0\"; exec sleep 30", file.c_str(),
+                                   nullptr};
+    char buffer[quorvel::BufferPathRoom] = "stale";
+    const pid_t tool = quorvel::HandTextToTool(command, "1P14MzK%", buffer);
+    ASSERT_GT(tool, 0);
+    EXPECT_STREQ(buffer, file.c_str());
+    quorvel::KillTool(tool);
+    quorvel::RemoveWlCopyBuffer(buffer, "1P14MzK%");
+    EXPECT_NE(access(folder, F_OK), 0);
+    unlink(file.c_str());
+    rmdir(folder);
+}
+
+// A tool whose cat writes elsewhere, or that reads the text itself, keeps no file to remove.
+TEST(HandTextToTool, NoFileWhenItsCatWritesNone) {
+    for (const char *script : {"cat > /dev/null; exec sleep 30", "read -r text; exec sleep 30"}) {
+        const char *const command[] = {"/bin/sh", "-c", script, nullptr};
+        char buffer[quorvel::BufferPathRoom] = "stale";
+        const pid_t tool = quorvel::HandTextToTool(command, "1P14MzK%\n", buffer);
+        ASSERT_GT(tool, 0);
+        EXPECT_STREQ(buffer, "") << script;
+        quorvel::KillTool(tool);
+    }
+}
+
+TEST(RemoveWlCopyBuffer, NoPathNoHarm) {
+    quorvel::RemoveWlCopyBuffer(nullptr, "1P14MzK%");
+    quorvel::RemoveWlCopyBuffer("", "1P14MzK%");
+    quorvel::RemoveWlCopyBuffer("/tmp/wl-copy-buffer-../stdin", "1P14MzK%");
 }
 
 } // namespace

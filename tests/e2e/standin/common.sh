@@ -1,0 +1,27 @@
+# SPDX-License-Identifier: MIT
+# common.sh --- sourced first by every stand-in clipboard tool (after it set $work, the run's
+# directory, from its own path {work}/bin/NAME). It notes how the program started it, then works
+# in the run's directory whoever started it:
+#   NAME.cwd      the working directory it was started in
+#   NAME.session  its process id, process group and session
+# and offers what the stand-ins share. The system's commands come from the system: PATH held
+# only the stand-ins.
+PATH=/usr/bin:/bin
+name=${0##*/}
+pwd -P > "$work/$name.cwd"
+echo "$$ $(cut -d' ' -f5,6 /proc/$$/stat)" > "$work/$name.session"
+cd "$work" || exit 9
+
+# Reads the text to its end, then notes it and the arguments: a tool that never sees the end
+# of the text (the pipe's write end leaking into it) counts as not called.
+record() {
+    cat > "$name.text"
+    printf '%s\n' "$*" > "$name.args"
+}
+
+# Serves in the foreground until it is ended (SIGTERM), and says so.
+serve() {
+    echo $$ > "$name.pid"
+    trap 'echo ended > "$name.ended"; exit 0' TERM
+    while :; do sleep 0.05; done
+}

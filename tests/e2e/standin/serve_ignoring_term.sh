@@ -1,0 +1,8 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# serve_ignoring_term.sh --- a tool in the foreground that ignores SIGTERM: only a kill ends it
+work=${0%/bin/*} && . "$work/common.sh"
+record "$@"
+echo $$ > "$name.pid"
+trap '' TERM
+while :; do sleep 0.05; done

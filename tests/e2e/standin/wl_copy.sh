@@ -1,0 +1,41 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# wl_copy.sh --- wl-copy 2.1 as far as its file goes: a child cat copies the text into
+# /tmp/wl-copy-buffer-XXXXXX/stdin (its folder noted in the file "buffer"); then it serves:
+# in the foreground with --foreground, else from a server process it leaves behind (noted in
+# "server"). Ended by a signal, it leaves the file. $STANDIN_WL_COPY changes what it does:
+#   slow        hangs after the copy, as when the compositor is slow to confirm
+#   signal      the same, but first sends $STANDIN_SIGNAL to the program (its parent, when
+#               that runs in the run's directory)
+#   other-text  writes another text over the file, then hangs
+#   elsewhere   keeps the file in /tmp/quorvel-e2e-not-wl-copy-XXXXXX instead, then hangs
+#   fail        fails after the copy (as when the compositor refuses it), leaving its file
+#   replaced    serves a moment and ends with success, as when something else is copied,
+#               leaving its file (as under weston)
+work=${0%/bin/*} && . "$work/common.sh"
+template=/tmp/wl-copy-buffer-XXXXXX
+if [ "$STANDIN_WL_COPY" = elsewhere ]; then template=/tmp/quorvel-e2e-not-wl-copy-XXXXXX; fi
+buffer=$(mktemp -d "$template") || exit 9
+echo "$buffer" >> buffer
+cat > "$buffer/stdin"
+cp "$buffer/stdin" "$name.text"
+printf '%s\n' "$*" > "$name.args"
+case "$STANDIN_WL_COPY" in
+fail) exit 1 ;;
+signal)
+    echo $$ > pid
+    if [ "$(readlink /proc/$PPID/cwd)" = "$(pwd -P)" ]; then
+        echo "$STANDIN_SIGNAL" > signal.sent
+        kill -"$STANDIN_SIGNAL" $PPID
+    fi
+    exec sleep 60 ;;
+slow | elsewhere) echo $$ > pid; exec sleep 60 ;;
+other-text) printf 'another text' > "$buffer/stdin"; echo $$ > pid; exec sleep 60 ;;
+esac
+case " $* " in
+*" --foreground "*)
+    if [ "$STANDIN_WL_COPY" = replaced ]; then echo $$ > pid; sleep 0.3; exit 0; fi
+    serve ;;
+*) sleep 60 < /dev/null > /dev/null 2>&1 &
+   echo $! > server ;;
+esac
