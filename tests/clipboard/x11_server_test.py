@@ -332,7 +332,7 @@ def check_hanging_desktop(session, name):
                 if status != 0:
                     problems.append("exit status %d" % status)
             else:
-                if took >= signal_after + 1.0:
+                if took >= signal_after + 0.5:
                     problems.append("SIGTERM ended the run only after %.1f s" % took)
                 if status != -signal.SIGTERM:
                     problems.append("after SIGTERM: exit status %d" % status)
