@@ -47,32 +47,32 @@ static CopyResult CopyWithTool(const ToolCommand &tool, const char *text, const 
     return wait.outcome == ToolOutcome::Failed ? CopyResult::Failed : CopyResult::Stopped;
 }
 
-// Tries each way in turn; returns the ending signal that stopped the copy, or 0. The tools'
-// timeout starts with the first tool: our servers have a timeout of their own, and a server
-// that took long to give up must not leave the tools no time.
+// Tries each way in turn; returns the ending signal that stopped the copy, or 0. One deadline
+// bounds the whole copy, the start of our own servers included: a desktop that hangs leaves
+// the ways after it less time, or none.
 static int Copy(const CopyWay *ways, int count, const char *text, int clear_seconds,
                 const EndingSignalGuard &signals) {
-    Deadline deadline = {};
-    bool tools_started = false;
+    const Deadline deadline = DeadlineIn(CopyWaitMilliseconds);
     for (int i = 0; i < count; ++i) {
-        const ToolCommand *tool = ToolCommandFor(ways[i]);
-        if (tool == nullptr) {
-            if (ServeOurselves(ways[i], text, clear_seconds)) {
-                return 0;
-            }
-            continue;
-        }
-        if (!tools_started) {
-            deadline = DeadlineIn(CopyWaitMilliseconds);
-            tools_started = true;
-        }
-        if (clear_seconds > 0 && tool->serve != nullptr) {
-            return CopyAndKeep(ways + i, count - i, text, clear_seconds, deadline, signals);
+        const int pending = WaitForSignal(signals, 0);
+        if (pending != 0) {
+            return pending;
         }
         if (MillisecondsLeft(deadline) <= 0) {
             return 0;
         }
         int signal_number = 0;
+        const ToolCommand *tool = ToolCommandFor(ways[i]);
+        if (tool == nullptr) {
+            if (ServeOurselves(ways[i], text, clear_seconds, deadline, signals, &signal_number) ||
+                signal_number != 0) {
+                return signal_number;
+            }
+            continue;
+        }
+        if (clear_seconds > 0 && tool->serve != nullptr) {
+            return CopyAndKeep(ways + i, count - i, text, clear_seconds, deadline, signals);
+        }
         if (CopyWithTool(*tool, text, deadline, signals, &signal_number) != CopyResult::Failed) {
             return signal_number;
         }

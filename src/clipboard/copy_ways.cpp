@@ -61,11 +61,13 @@ const ToolCommand *ToolCommandFor(CopyWay way) {
     return nullptr;
 }
 
-bool ServeOurselves(CopyWay way, const char *text, int clear_seconds) {
+bool ServeOurselves(CopyWay way, const char *text, int clear_seconds, const Deadline &deadline,
+                    const EndingSignalGuard &signals, int *signal_number) {
     if (way == CopyWay::WaylandServer) {
-        return ServeWaylandClipboard(text, clear_seconds);
+        return ServeWaylandClipboard(text, clear_seconds, deadline, signals, signal_number);
     }
-    return way == CopyWay::X11Server && ServeX11Clipboard(text, clear_seconds);
+    return way == CopyWay::X11Server &&
+           ServeX11Clipboard(text, clear_seconds, deadline, signals, signal_number);
 }
 
 } // namespace quorvel

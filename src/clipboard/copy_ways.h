@@ -2,6 +2,9 @@
 // copy_ways.h --- which ways of copying to try, best first, for the desktop we run on
 #pragma once
 
+#include "clipboard/deadline_posix.h"
+#include "clipboard/ending_signals_posix.h"
+
 namespace quorvel {
 
 enum class CopyWay {
@@ -38,7 +41,9 @@ const ToolCommand *ToolCommandFor(CopyWay way);
 
 // For our own servers (ToolCommandFor gives null): serves the text, cleared after
 // clear_seconds (0: never), and returns true once the server owns the clipboard; false when
-// it cannot serve here, and the next way is tried.
-bool ServeOurselves(CopyWay way, const char *text, int clear_seconds);
+// it cannot serve here, and the next way is tried. The start ends by the copy's deadline, or
+// when an ending signal comes, which is then handed back in signal_number (and false returned).
+bool ServeOurselves(CopyWay way, const char *text, int clear_seconds, const Deadline &deadline,
+                    const EndingSignalGuard &signals, int *signal_number);
 
 } // namespace quorvel

@@ -23,8 +23,10 @@ constexpr long ReportLookMilliseconds = 2;
 //   replaced   the tool ended by itself with success: something else was copied
 //   time up    the clear time is over: the tool is ended
 //   signalled  an ending signal came: the tool is ended and the keeper ends by the signal
-// A tool that fails, or is ended from outside, is cleaned up after and the next way tried
-// while the copy may still take; after that, the keeper is finished.
+// A tool that fails before the copy is settled is cleaned up after and the next way tried
+// while the copy may still take. Once it serves, a tool that fails, or is ended from outside,
+// is cleaned up after and the keeper is finished: whoever ended it meant the copy to end, so
+// no other way copies the text again.
 enum class KeeperState { StartingNext, Checking, Serving, Replaced, TimeUp, Signalled, Finished };
 
 struct Keeper {
@@ -54,13 +56,16 @@ static void CleanUpAfterTool(Keeper &keeper) {
     keeper.tool = -1;
 }
 
-static KeeperState StartNext(Keeper &keeper) {
+static KeeperState StartNext(Keeper &keeper, const EndingSignalGuard &signals) {
     while (keeper.next < keeper.count && MillisecondsLeft(keeper.copy_deadline) > 0) {
         const CopyWay way = keeper.ways[keeper.next++];
         const ToolCommand *command = ToolCommandFor(way);
         if (command == nullptr) {
-            if (ServeOurselves(way, keeper.text, keeper.clear_seconds)) {
-                return KeeperState::Finished; // our server clears by itself
+            // Our server clears by itself; an ending signal while it starts ends the keeper.
+            if (ServeOurselves(way, keeper.text, keeper.clear_seconds, keeper.copy_deadline,
+                               signals, &keeper.signal_number) ||
+                keeper.signal_number != 0) {
+                return KeeperState::Finished;
             }
             continue;
         }
@@ -107,7 +112,8 @@ static KeeperState Serve(Keeper &keeper, const EndingSignalGuard &signals) {
     case ToolOutcome::Succeeded:
         return KeeperState::Replaced;
     case ToolOutcome::Failed:
-        return AfterFailure(keeper);
+        CleanUpAfterTool(keeper);
+        return KeeperState::Finished;
     case ToolOutcome::Signalled:
         keeper.signal_number = wait.signal_number;
         return KeeperState::Signalled;
@@ -133,7 +139,7 @@ static KeeperState EndServingTool(Keeper &keeper) {
 static KeeperState Step(Keeper &keeper, KeeperState state, const EndingSignalGuard &signals) {
     switch (state) {
     case KeeperState::StartingNext:
-        return StartNext(keeper);
+        return StartNext(keeper, signals);
     case KeeperState::Checking:
         return Check(keeper, signals);
     case KeeperState::Serving:

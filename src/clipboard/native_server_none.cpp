@@ -8,10 +8,10 @@
 
 namespace quorvel {
 
-bool ServeX11Clipboard(const char *, int) {
+bool ServeX11Clipboard(const char *, int, const Deadline &, const EndingSignalGuard &, int *) {
     return false;
 }
-bool ServeWaylandClipboard(const char *, int) {
+bool ServeWaylandClipboard(const char *, int, const Deadline &, const EndingSignalGuard &, int *) {
     return false;
 }
 

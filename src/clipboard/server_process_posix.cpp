@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +15,8 @@
 namespace quorvel {
 
 constexpr char TakenByte = 'T';
+// How often the wait for the taker looks for an ending signal.
+constexpr long SignalLookMilliseconds = 10;
 
 TakerStart ForkTaker() {
     TakerStart start = {-1, -1, -1};
@@ -38,20 +39,23 @@ TakerStart ForkTaker() {
     return start;
 }
 
-static long MillisecondsSince(const timespec &start) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-}
-
-// The report byte, or false on timeout, on a taker that ended without one, or on an error.
-static bool ReadReport(int report) {
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+// The report byte, or false on timeout (the taker's own or the copy's deadline, whichever
+// comes first), on an ending signal (set in signal_number), on a taker that ended without a
+// report, or on an error.
+static bool ReadReport(int report, const Deadline &deadline, const EndingSignalGuard &signals,
+                       int *signal_number) {
+    const Deadline give_up = Sooner(DeadlineIn(TakerTimeoutMilliseconds), deadline);
     for (;;) {
-        const long left = TakerTimeoutMilliseconds - MillisecondsSince(start);
+        *signal_number = WaitForSignal(signals, 0);
+        if (*signal_number != 0) {
+            return false;
+        }
+        long left = MillisecondsLeft(give_up);
         if (left <= 0) {
             return false;
+        }
+        if (left > SignalLookMilliseconds) {
+            left = SignalLookMilliseconds;
         }
         pollfd wait = {report, POLLIN, 0};
         const int ready = poll(&wait, 1, static_cast<int>(left));
@@ -65,8 +69,9 @@ static bool ReadReport(int report) {
     }
 }
 
-bool AwaitTaker(const TakerStart &start) {
-    const bool taken = ReadReport(start.report_read);
+bool AwaitTaker(const TakerStart &start, const Deadline &deadline, const EndingSignalGuard &signals,
+                int *signal_number) {
+    const bool taken = ReadReport(start.report_read, deadline, signals, signal_number);
     close(start.report_read);
     if (!taken) {
         kill(start.taker, SIGKILL);

@@ -2,6 +2,9 @@
 // server_process_posix.h --- starting a clipboard server of our own that outlives the run
 #pragma once
 
+#include "clipboard/deadline_posix.h"
+#include "clipboard/ending_signals_posix.h"
+
 #include <sys/types.h>
 
 namespace quorvel {
@@ -21,16 +24,20 @@ struct TakerStart {
 TakerStart ForkTaker();
 
 // In the run: whether the taker reported that its server owns the selection within the start
-// timeout. A taker that fails to report in time is killed. Reaps the taker either way and
-// closes the report pipe.
-bool AwaitTaker(const TakerStart &start);
+// timeout and before the copy's deadline. A taker that fails to report in time, or that an
+// ending signal interrupts (handed back in signal_number), is killed. Reaps the taker either
+// way and closes the report pipe.
+bool AwaitTaker(const TakerStart &start, const Deadline &deadline, const EndingSignalGuard &signals,
+                int *signal_number);
 
 // In the taker that owns the selection: forks the server and reports success. Returns only in
 // the server, made a background process keeping the descriptor keep (its connection), with
 // SIGPIPE ignored so that a reader that goes away cannot end it. The taker itself exits here.
 void DetachServer(const TakerStart &start, int keep);
 
-// How long the run waits for the taker. A desktop that is this slow gets the tools instead.
-constexpr int TakerTimeoutMilliseconds = 2000;
+// How long the run waits for the taker (a taker that is not stuck takes milliseconds). A
+// desktop that is this slow gets the tools instead: half the copy's bound, so that the tools
+// still have time after it.
+constexpr int TakerTimeoutMilliseconds = 1000;
 
 } // namespace quorvel

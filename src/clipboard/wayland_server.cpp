@@ -13,6 +13,7 @@
 #include "clipboard/server_process_posix.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -183,7 +184,8 @@ static bool Serve(WaylandServer *server, int clear_seconds) {
     }
 }
 
-bool ServeWaylandClipboard(const char *text, int clear_seconds) {
+bool ServeWaylandClipboard(const char *text, int clear_seconds, const Deadline &deadline,
+                           const EndingSignalGuard &signals, int *signal_number) {
     const char *name = std::getenv("WAYLAND_DISPLAY");
     if (text == nullptr || name == nullptr || name[0] == '\0' ||
         std::strlen(text) > MaxServedLength) {
@@ -191,9 +193,11 @@ bool ServeWaylandClipboard(const char *text, int clear_seconds) {
     }
     const TakerStart start = ForkTaker();
     if (start.taker != 0) {
-        return start.taker > 0 && AwaitTaker(start);
+        return start.taker > 0 && AwaitTaker(start, deadline, signals, signal_number);
     }
-    // The taker; only _exit from here on.
+    // The taker; only _exit from here on. A reader that closes its pipe while the taker is still
+    // taking the clipboard must not end it by SIGPIPE, as it cannot end the server.
+    std::signal(SIGPIPE, SIG_IGN);
     WaylandServer server = {};
     server.text = text;
     server.length = std::strlen(text);

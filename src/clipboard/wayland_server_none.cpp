@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-bool ServeWaylandClipboard(const char *, int) {
+bool ServeWaylandClipboard(const char *, int, const Deadline &, const EndingSignalGuard &, int *) {
     return false;
 }
 

@@ -243,7 +243,8 @@ static void GiveUp(X11Server *server) {
     }
 }
 
-bool ServeX11Clipboard(const char *text, int clear_seconds) {
+bool ServeX11Clipboard(const char *text, int clear_seconds, const Deadline &deadline,
+                       const EndingSignalGuard &signals, int *signal_number) {
     const char *display = std::getenv("DISPLAY");
     if (text == nullptr || display == nullptr || display[0] == '\0' ||
         std::strlen(text) > MaxServedLength) {
@@ -251,7 +252,7 @@ bool ServeX11Clipboard(const char *text, int clear_seconds) {
     }
     const TakerStart start = ForkTaker();
     if (start.taker != 0) {
-        return start.taker > 0 && AwaitTaker(start);
+        return start.taker > 0 && AwaitTaker(start, deadline, signals, signal_number);
     }
     // The taker; only _exit from here on.
     X11Server server = {};

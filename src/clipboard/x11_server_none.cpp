@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-bool ServeX11Clipboard(const char *, int) {
+bool ServeX11Clipboard(const char *, int, const Deadline &, const EndingSignalGuard &, int *) {
     return false;
 }
 

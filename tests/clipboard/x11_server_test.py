@@ -16,6 +16,7 @@ not installed.
 import argparse
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -271,6 +272,75 @@ def check_hanging_display(session, name):
     return name, problems
 
 
+def taker_problems(pid):
+    """The run's one child, the Wayland taker stuck in its roundtrip, ignores SIGPIPE: a reader
+    that closes its pipe meanwhile cannot end it."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = [int(c) for c in f.read().split()]
+        if len(children) != 1:
+            return ["the run has %d children while its server starts, expected 1" % len(children)]
+        with open("/proc/%d/status" % children[0]) as f:
+            ignored = [l.split()[1] for l in f if l.startswith("SigIgn:")]
+    except (OSError, ValueError):
+        return ["could not look at the run's taker"]
+    if not ignored or not int(ignored[0], 16) & (1 << (signal.SIGPIPE - 1)):
+        return ["the taker does not ignore SIGPIPE"]
+    return []
+
+
+def check_hanging_desktop(session, name):
+    """A Wayland socket that accepts and never answers, then an X server that does the same:
+    the whole copy still ends within its bound of about 2 s (both starts together would take
+    4 s), the Wayland taker ignores SIGPIPE, and an ending signal while our server starts ends
+    the run at once by that signal."""
+    listener, display = silent_display()
+    if listener is None:
+        print("note: no free port for a silent display")
+        return name, []
+    problems = []
+    with listener, tempfile.TemporaryDirectory(prefix="quorvel-wl-silent-") as runtime, \
+            socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as wayland:
+        wayland.bind(os.path.join(runtime, "wayland-silent"))
+        wayland.listen(4)
+        env = session.env(DISPLAY=display, XDG_RUNTIME_DIR=runtime,
+                          WAYLAND_DISPLAY="wayland-silent")
+        command = [session.program, "-c", 98]
+        for signal_after in (None, 0.2):
+            started = time.monotonic()
+            run = subprocess.Popen([str(a) for a in command], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   env=env)
+            if signal_after is None:
+                time.sleep(0.3)
+                problems += taker_problems(run.pid)
+            else:
+                time.sleep(signal_after)
+                run.send_signal(signal.SIGTERM)
+            try:
+                status = run.wait(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                run.kill()
+                run.wait()
+                problems.append("the run did not return within %d s" % TIMEOUT)
+                continue
+            took = time.monotonic() - started
+            if signal_after is None:
+                # A generous bound on a correctness limit, not a speed figure.
+                if took >= 3.5:
+                    problems.append("the copy took %.1f s, beyond its bound" % took)
+                if status != 0:
+                    problems.append("exit status %d" % status)
+            else:
+                if took >= signal_after + 0.5:
+                    problems.append("SIGTERM ended the run only after %.1f s" % took)
+                if status != -signal.SIGTERM:
+                    problems.append("after SIGTERM: exit status %d" % status)
+    if os.path.exists(session.called):
+        os.unlink(session.called)
+    return name, problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -304,6 +374,7 @@ def main():
                 check_process(session, "the server shows no secret, holds nothing", None),
                 check_process(session, "the same with a clear time", "60"),
                 check_hanging_display(session, "an X server that never answers: the tools"),
+                check_hanging_desktop(session, "hanging Wayland and X servers: within the bound"),
             ]
     finally:
         server_process.reap()

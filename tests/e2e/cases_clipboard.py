@@ -437,6 +437,20 @@ def once_started(tool, inspect):
     return after
 
 
+def never_started_after(tool, first):
+    """The first tool served and ended, and the keeper did not start this one after it: the
+    copy ended with the tool that served it. A tool started all the same is ended."""
+
+    def inspect(work):
+        time.sleep(1.5)  # the first fails 0.3 s after its start; the keeper would go on at once
+        if read(work, tool + ".session") is None:
+            return None
+        end_keeper(work, tool)
+        return "%s was started after %s ended while serving" % (tool, first)
+
+    return inspect
+
+
 def killed_after_term(work):
     """The tool ignored the keeper's SIGTERM, and the keeper killed it."""
     pid = recorded_pid(work, "xclip.pid")
@@ -824,10 +838,16 @@ CASES = [
     dict(name="clear time: capturing through descriptor 3 returns before the clear",
          args=ARGS, env=clear_after(X11, "3"), setup=[tools(xclip="serve"), CAPTURE_FD3],
          inspect=cleared("xclip", XCLIP_SERVE), out=b"", status=0),
-    dict(name="clear time: wl-copy fails after the check, xclip serves", args=ARGS,
-         env=clear_after(BOTH, "3"),
-         setup=[tools(wl_copy="fail_later", xclip="serve", xsel="record")],
-         inspect=once_started("xclip", cleared("xclip", XCLIP_SERVE)), out=STARS, status=0),
+    dict(name="clear time: wl-copy fails while serving: no other tool copies it again",
+         args=ARGS, env=clear_after(BOTH, "30"),
+         setup=[tools(wl_copy="fail_later", xclip="serve", xsel="serve")],
+         inspect=both(never_started_after("xclip", "wl-copy"),
+                      never_started_after("xsel", "wl-copy")), out=STARS, status=0),
+    dict(name="clear time: wl-copy fails while serving: its file removed, xclip not started",
+         args=ARGS, env=wl_copy_doing(clear_after(BOTH, "30"), "fail-later"),
+         setup=[tools(wl_copy="wl_copy", xclip="serve")],
+         inspect=both(buffer_removed_soon, never_started_after("xclip", "wl-copy")),
+         out=STARS, status=0),
     dict(name="clear time: SIGTERM to the keeper ends wl-copy in order, its file removed",
          args=ARGS, env=clear_after(WAYLAND, "60"), setup=[tools(wl_copy="wl_copy")],
          inspect=keeper_signalled("TERM"), out=STARS, status=0),

@@ -68,8 +68,14 @@ TEST(CopyWays, ToolCommands) {
 
 // A tool is never taken for one of our servers.
 TEST(CopyWays, ToolsAreNotOurServers) {
-    EXPECT_FALSE(quorvel::ServeOurselves(CopyWay::WlCopy, "1P14MzK%", 0));
-    EXPECT_FALSE(quorvel::ServeOurselves(CopyWay::Xclip, "1P14MzK%", 0));
+    const quorvel::EndingSignalGuard signals;
+    const quorvel::Deadline deadline = quorvel::DeadlineIn(1000);
+    int signal_number = 0;
+    EXPECT_FALSE(
+        quorvel::ServeOurselves(CopyWay::WlCopy, "1P14MzK%", 0, deadline, signals, &signal_number));
+    EXPECT_FALSE(
+        quorvel::ServeOurselves(CopyWay::Xclip, "1P14MzK%", 0, deadline, signals, &signal_number));
+    EXPECT_EQ(signal_number, 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #   fail        fails after the copy (as when the compositor refuses it), leaving its file
 #   replaced    serves a moment and ends with success, as when something else is copied,
 #               leaving its file (as under weston)
+#   fail-later  serves a moment and fails, as when it is ended from outside, leaving its file
 work=${0%/bin/*} && . "$work/common.sh"
 template=/tmp/wl-copy-buffer-XXXXXX
 if [ "$STANDIN_WL_COPY" = elsewhere ]; then template=/tmp/quorvel-e2e-not-wl-copy-XXXXXX; fi
@@ -35,6 +36,7 @@ esac
 case " $* " in
 *" --foreground "*)
     if [ "$STANDIN_WL_COPY" = replaced ]; then echo $$ > pid; sleep 0.3; exit 0; fi
+    if [ "$STANDIN_WL_COPY" = fail-later ]; then echo $$ > pid; sleep 0.3; exit 1; fi
     serve ;;
 *) sleep 60 < /dev/null > /dev/null 2>&1 &
    echo $! > server ;;
