@@ -8,6 +8,7 @@
 // time is up, when we destroy it: that empties the clipboard only while ours is on it, whereas
 // setting an empty selection would also clear a copy made meanwhile. libwayland delivers
 // events only to listeners, so this file has a few small ones; they only record what came.
+#include "clipboard/deadline_posix.h"
 #include "clipboard/native_server.h"
 
 #include "clipboard/server_process_posix.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -139,18 +139,10 @@ static bool TakeClipboard(WaylandServer *server) {
            !server->cancelled && !server->finished;
 }
 
-static long MillisecondsUntil(const timespec &deadline) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000 + 1;
-}
-
 // Serves until our source is cancelled, the connection ends or the clear time is up; returns
 // whether the time is up. Events libwayland has already read are handled before every wait.
 static bool Serve(WaylandServer *server, int clear_seconds) {
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += clear_seconds;
+    const Deadline clear_at = DeadlineIn(clear_seconds * 1000L);
     pollfd socket = {wl_display_get_fd(server->display), POLLIN, 0};
     for (;;) {
         while (wl_display_prepare_read(server->display) != 0) {
@@ -162,7 +154,8 @@ static bool Serve(WaylandServer *server, int clear_seconds) {
             wl_display_cancel_read(server->display);
             return false;
         }
-        const long left = clear_seconds > 0 ? MillisecondsUntil(deadline) : -1;
+        // Rounded up, so that poll() never wakes just before the time and spins.
+        const long left = clear_seconds > 0 ? MillisecondsLeft(clear_at) + 1 : -1;
         if (clear_seconds > 0 && left <= 0) {
             wl_display_cancel_read(server->display);
             return true;

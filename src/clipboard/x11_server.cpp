@@ -5,6 +5,7 @@
 // with "secret" for the type x-kde-passwordManagerHint, which tells clipboard managers not to
 // keep the copy in their history. It ends when another client takes the selection, or gives the
 // selection up when the clear time is up.
+#include "clipboard/deadline_posix.h"
 #include "clipboard/native_server.h"
 
 #include "clipboard/server_process_posix.h"
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include <poll.h>
 #include <unistd.h>
@@ -197,19 +197,11 @@ static bool Handle(X11Server *server, const xcb_generic_event_t *event) {
     }
 }
 
-static long MillisecondsUntil(const timespec &deadline) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000 + 1;
-}
-
 // Serves until the selection is taken, the connection ends or the clear time is up; returns
 // whether the time is up. xcb may already have read events that a poll() on the socket would
 // never see again, so its queue is emptied before every wait.
 static bool Serve(X11Server *server, int clear_seconds) {
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += clear_seconds;
+    const Deadline clear_at = DeadlineIn(clear_seconds * 1000L);
     pollfd socket = {xcb_get_file_descriptor(server->connection), POLLIN, 0};
     for (;;) {
         while (xcb_generic_event_t *event = xcb_poll_for_event(server->connection)) {
@@ -222,7 +214,8 @@ static bool Serve(X11Server *server, int clear_seconds) {
         if (xcb_flush(server->connection) <= 0) {
             return false;
         }
-        const long left = clear_seconds > 0 ? MillisecondsUntil(deadline) : -1;
+        // Rounded up, so that poll() never wakes just before the time and spins.
+        const long left = clear_seconds > 0 ? MillisecondsLeft(clear_at) + 1 : -1;
         if (clear_seconds > 0 && left <= 0) {
             return true;
         }
