@@ -59,6 +59,12 @@ const server = createServer((request, response) => {
   const path = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
   const file = normalize(join(args.work, path.endsWith("/") ? `${path}index.html` : path));
   served.push(path);
+  // Browsers ask for an icon by themselves; its 404 would be logged as a page error, and
+  // whether it comes before the password shows depends on the machine's speed.
+  if (path === "/favicon.ico") {
+    response.writeHead(204).end();
+    return;
+  }
   if (!file.startsWith(args.work + sep) || !existsSync(file) || !statSync(file).isFile()) {
     response.writeHead(404).end();
     return;
