@@ -37,8 +37,9 @@ SECRET_ARGS = ["-p", PHRASE, "-s", 14, SEED]
 
 
 class Session:
-    def __init__(self, program, display, stand_ins):
+    def __init__(self, program, display, stand_ins, own_wayland_server):
         self.program = program
+        self.own_wayland_server = own_wayland_server
         self.display = display
         self.tools_path = stand_ins
         self.called = os.path.join(stand_ins, "called")
@@ -292,7 +293,7 @@ def taker_problems(pid):
 def check_hanging_desktop(session, name):
     """A Wayland socket that accepts and never answers, then an X server that does the same:
     the whole copy still ends within its bound of about 2 s (both starts together would take
-    4 s), the Wayland taker ignores SIGPIPE, and an ending signal while our server starts ends
+    4 s), the Wayland taker (where the build has our Wayland server) ignores SIGPIPE, and an ending signal while our server starts ends
     the run at once by that signal."""
     listener, display = silent_display()
     if listener is None:
@@ -313,7 +314,8 @@ def check_hanging_desktop(session, name):
                                    env=env)
             if signal_after is None:
                 time.sleep(0.3)
-                problems += taker_problems(run.pid)
+                if session.own_wayland_server:
+                    problems += taker_problems(run.pid)
             else:
                 time.sleep(signal_after)
                 run.send_signal(signal.SIGTERM)
@@ -344,6 +346,9 @@ def check_hanging_desktop(session, name):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    # The build has our Wayland server too (the dynamically linked ones); without it the
+    # Wayland way fails at once and no Wayland taker runs.
+    parser.add_argument("--own-server", action="store_true")
     options = parser.parse_args()
     for tool in ["Xvfb", "xclip"]:
         if shutil.which(tool) is None:
@@ -361,7 +366,7 @@ def main():
                 with open(os.path.join(stand_ins, tool), "w") as f:
                     f.write('#!/bin/sh\nPATH=/usr/bin:/bin\n: >"$(dirname "$0")/called"\nexit 1\n')
                 os.chmod(os.path.join(stand_ins, tool), 0o700)
-            session = Session(program, display, stand_ins)
+            session = Session(program, display, stand_ins, options.own_server)
             results = [
                 check_types(session, "the text types, the hint, and other types refused"),
                 check_replaced(session, "another copy ends the server"),
