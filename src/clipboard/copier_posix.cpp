@@ -49,6 +49,14 @@ static void Report(Copier &copier, CopierReport kind, int number) {
     }
 }
 
+// Ready, for a copier that serves by itself from now on: the pipe is closed at once, so that
+// the server holds nothing but its connection. A signal of the run's still reaches it.
+static void ReportServing(Copier &copier) {
+    Report(copier, CopierReport::Ready, 0);
+    close(copier.ready);
+    copier.ready = -1;
+}
+
 static void Failed(Copier &copier, CopyFailure failure) {
     copier.failure = MoreTelling(copier.failure, failure);
 }
@@ -92,7 +100,7 @@ static WayResult CopyWithServer(Copier &copier, OurServer which) {
         X11Server server;
         taken = TakeX11Clipboard(server, copier.text);
         if (taken == TakeResult::Taken) {
-            Report(copier, CopierReport::Ready, 0);
+            ReportServing(copier);
             end = ServeX11Clipboard(server, LimitsOf(copier));
             EndX11Server(server, end == ServeEnd::TimeUp || end == ServeEnd::Signalled);
         }
@@ -104,7 +112,7 @@ static WayResult CopyWithServer(Copier &copier, OurServer which) {
         WaylandServer server;
         taken = TakeWaylandClipboard(server, copier.text);
         if (taken == TakeResult::Taken) {
-            Report(copier, CopierReport::Ready, 0);
+            ReportServing(copier);
             end = ServeWaylandClipboard(server, LimitsOf(copier));
             EndWaylandServer(server, end == ServeEnd::TimeUp || end == ServeEnd::Signalled);
         }
@@ -215,7 +223,7 @@ static WayResult ServeWithTool(Copier &copier, const CopyWay &way) {
     case ToolOutcome::StillRunning:
         break;
     }
-    Report(copier, CopierReport::Ready, 0);
+    ReportServing(copier);
     wait = WaitForTool(tool, copier.clear_at, copier.signals);
     switch (wait.outcome) {
     case ToolOutcome::Succeeded: // replaced; wl-copy leaves its file under some compositors

@@ -46,10 +46,12 @@ struct Watch {
 };
 
 // Passes the signal on to the copier, so that it ends what it started, and gives it the time
-// a tool gets to end; one stuck in a desktop that does not answer is killed.
-static void StopCopier(pid_t copier, int signal_number) {
+// a tool gets to end, or while one of our servers takes the clipboard, the time a take that is
+// not stuck needs; one stuck in a desktop that does not answer is killed.
+static void StopCopier(pid_t copier, int signal_number, bool taking) {
     kill(copier, signal_number);
-    const Deadline give_up = DeadlineIn(ToolEndTimeoutMilliseconds);
+    const Deadline give_up =
+        DeadlineIn(taking ? TakingStopTimeoutMilliseconds : ToolEndTimeoutMilliseconds);
     int status = 0;
     while (waitpid(copier, &status, WNOHANG) == 0) {
         if (MillisecondsLeft(give_up) <= 0) {
@@ -129,7 +131,9 @@ static CopyFailure Copy(CopyJob &job, const TerminationSignalGuard &signals, int
             *signal_number = TakeSignal(signals);
         }
         if (end == CopierEnd::Signalled || *signal_number != 0) {
-            StopCopier(copier, *signal_number);
+            StopCopier(copier, *signal_number,
+                       end != CopierEnd::Ready && watch.way >= 0 &&
+                           job.ways[watch.way]->server != OurServer::None);
         } else if (end == CopierEnd::Hung) {
             kill(copier, SIGKILL);
         } else if (end == CopierEnd::Failed && failure == CopyFailure::TimedOut) {

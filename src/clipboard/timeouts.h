@@ -17,6 +17,11 @@ inline constexpr long CopyTimeoutMilliseconds = 2000;
 // tools still have the other half.
 inline constexpr long ServerTakeTimeoutMilliseconds = CopyTimeoutMilliseconds / 2;
 
+// A copier told to stop while one of our servers takes the clipboard stops as soon as the take
+// returns, in milliseconds; one stuck in a desktop that does not answer is killed after this,
+// so that a signal ends the run at once.
+inline constexpr long TakingStopTimeoutMilliseconds = 100;
+
 // The copier keeps the copy's deadline itself and reports when it passes; the run waits this
 // much longer before it stops a copier that could not even report.
 inline constexpr long CopierGraceMilliseconds = 250;

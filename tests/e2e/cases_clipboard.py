@@ -338,6 +338,18 @@ def server_left(work):
     return None
 
 
+def server_ended(work):
+    """The server a tool left behind was ended with the tool: the copy it belonged to was
+    stopped, and nothing may go on serving the password."""
+    pid = recorded_pid(work, "server")
+    if pid is None:
+        return "the tool left no server"
+    if not gone(pid, work):
+        stop_if_ours(pid, work)
+        return "the server %d the tool left was still running" % pid
+    return None
+
+
 def server_stopped(tool, args):
     """Stops the stand-in's server once the run is over; the tool was used as given."""
 
@@ -618,7 +630,8 @@ def keeper_view(work):
     pid = recorded_pid(work, "view.pid")
     if pid is None or not gone(pid, work, 15):
         return "the tool was never ended"
-    expected = repr([True, ["/dev/null"] * 3, "/"]).encode()
+    # Its own signalfd, on which it waits for SIGTERM, holds nothing of the caller's.
+    expected = repr([True, ["/dev/null"] * 3 + ["anon_inode:[signalfd]"], "/"]).encode()
     if read(work, "view") != expected:
         return "the keeper: %r, expected %r" % (read(work, "view"), expected)
     return None
@@ -742,16 +755,18 @@ CASES = [
       for what, env, stand_in, inspect in (
           ("tool", X11, "record", used("xclip", XCLIP)),
           ("keeper's tool", clear_after(X11, "2"), "serve", cleared("xclip", XCLIP_SERVE)))],
-    dict(name="an ignored SIGHUP stays ignored: the hanging tool is stopped at the timeout",
+    dict(name="an ignored SIGHUP stays ignored: the hanging tool and its server are stopped at "
+         "the timeout",
          args=ARGS, env=dict(X11, STANDIN_SIGNAL="HUP"),
          setup=[tools(xclip="signal_and_hang"), IGNORE_SIGHUP],
-         inspect=both(signalled("HUP"), stopped, server_left), out=STARS, status=0),
+         inspect=both(signalled("HUP"), stopped, server_ended), out=STARS, status=0),
 
-    # SIGINT, SIGTERM or SIGHUP during the wait: the unfinished tool is stopped, the server it
-    # left is not, and the program ends by the signal.
-    *[dict(name="SIG%s during the wait stops the tool, not its server, and ends the run" % name,
+    # SIGINT, SIGTERM or SIGHUP during the wait: the unfinished tool is stopped with the server
+    # it left (nothing goes on serving a copy the user stopped), and the program ends by the
+    # signal.
+    *[dict(name="SIG%s during the wait stops the tool and its server, and ends the run" % name,
            args=ARGS, env=dict(X11, STANDIN_SIGNAL=name), setup=[tools(xclip="signal_and_hang")],
-           inspect=both(signalled(name), stopped, server_left),
+           inspect=both(signalled(name), stopped, server_ended),
            status=-getattr(signal, "SIG" + name))
       for name in ("INT", "TERM", "HUP")],
 

@@ -405,6 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BufferRow{"Ours", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK%", true},
         BufferRow{"AnotherText", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK!", false},
+        BufferRow{"TheStartOfOurs", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14", true},
         BufferRow{"ALongerText", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK%%", false},
         BufferRow{"AnOpenFolder", "/tmp/wl-copy-buffer-XXXXXX", 0755, "1P14MzK%", false},
         BufferRow{"NotAWlCopyFolder", "/tmp/wl-copy-bufferXXXXXXX", 0700, "1P14MzK%", false},

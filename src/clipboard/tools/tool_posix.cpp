@@ -32,7 +32,7 @@ constexpr int NotFoundStatus = 127; // the shell's status for a command it canno
 #else
     (void)parent;
 #endif
-    setpgid(0, 0);
+    setsid();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -56,9 +56,6 @@ static pid_t Fork(const char *const *command, int input, int output) {
     const pid_t pid = fork();
     if (pid == 0) {
         RunTool(command, input, output, parent);
-    }
-    if (pid > 0) {
-        setpgid(pid, pid); // also here, so that the group exists before we may signal it
     }
     return pid;
 }

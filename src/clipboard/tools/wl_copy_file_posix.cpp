@@ -175,8 +175,10 @@ static bool HoldsText(int file, const char *text) {
     const Deadline give_up = DeadlineIn(WlCopyFileCompleteMilliseconds);
     for (;;) {
         const Holds holds = WhatItHolds(file, text);
+        // A file still partly written after the wait holds the start of our text, which
+        // must not stay on disk either: its writer was ended while copying.
         if (holds != Holds::PartOfIt || MillisecondsLeft(give_up) <= 0) {
-            return holds == Holds::TheText;
+            return holds != Holds::Other;
         }
         SleepMilliseconds(WlCopyFileLookPeriodMilliseconds);
     }

@@ -21,7 +21,8 @@ constexpr int WlCopyFileRoom = 64;
 bool FindWlCopyFile(pid_t tool, int pipe_end, long milliseconds, char path[WlCopyFileRoom]);
 
 // Removes the file found above and its folder, if it is still what it was: a regular file
-// holding exactly the text, in a folder /tmp/wl-copy-buffer-XXXXXX that only we can enter.
+// holding the text (or, when its writer was ended while copying, the start of it), in a
+// folder /tmp/wl-copy-buffer-XXXXXX that only we can enter.
 // Anything else (an empty path, another text, another folder) is left alone.
 void RemoveWlCopyFile(const char *path, const char *text);
 
