@@ -209,7 +209,7 @@ if cmake --list-presets=package 2>/dev/null | grep -q '"windows-zip"'; then
     cmp "$work/LICENSE.crlf" "$work/zip-LICENSE.txt"
   manual=$work/zip-quorvel.txt
   check "zip: the manual text is plain text with its sections" \
-    bash -c 'grep -q "^SETTINGS FILE" "$1" && ! grep -q $'"'"'\b'"'"' "$1"' _ "$manual"
+    bash -c 'grep -q "^FILES" "$1" && ! grep -q $'"'"'\b'"'"' "$1"' _ "$manual"
   check "zip: the manual text has no page title or foot line" \
     bash -c '! grep -qE "QUORVEL\(1\)|QuorvelLandrix [0-9.]+ +December" "$1"' _ "$manual"
   check "zip: the manual text hyphenates no word across lines" \
