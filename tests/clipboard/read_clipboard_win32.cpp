@@ -4,8 +4,8 @@
 // Writes the text exactly as the clipboard holds it (no line feed added) to standard output.
 // Exit status: 0 when the text is there and the clipboard is marked as a secret (the monitor
 // exclusion and "Clipboard Viewer Ignore" formats present, the history and cloud formats
-// holding a zero DWORD); 2 when there
-// is no text; 3 when a marker is missing or wrong (named on standard error).
+// holding a zero DWORD); 2 when there is no text; 3 when a marker is missing or wrong (named
+// on standard error).
 #include <windows.h>
 
 #include <cstdio>
