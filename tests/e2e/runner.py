@@ -25,8 +25,10 @@ included, with the command Build.program_command gives.
     runner.py --program build/windows/quorvel.exe --prefix wine --crlf cases_core.py
     runner.py --program build/aarch64/quorvel --prefix qemu-aarch64 --argv0-option -0 cases_core.py
 
---empty-stderr (or QUORVEL_E2E_EMPTY_STDERR=1) also fails a row whose run wrote anything to
-standard error, which the program never does: a sanitized build reports there.
+A row may give err, the exact bytes expected on standard error (the program writes there only
+the one line that says a copy to the clipboard failed). --empty-stderr (or
+QUORVEL_E2E_EMPTY_STDERR=1) also fails a row without err whose run wrote anything else to
+standard error: a sanitized build reports there.
 """
 
 import argparse
@@ -204,10 +206,20 @@ def run_case(case, build):
         problem = check(case, build, out, done.returncode)
         if "inspect" in case:
             problem = "; ".join(p for p in (problem, case["inspect"](work)) if p)
-        if build.empty_stderr and done.stderr:
-            # The program never writes there; a sanitizer report does.
-            problem = "; ".join(filter(None, [problem, "stderr %r" % done.stderr[:2000]]))
+        if "err" in case and done.stderr != case["err"]:
+            problem = "; ".join(filter(None, [
+                problem, "stderr %r, expected %r" % (done.stderr[:2000], case["err"])]))
+        elif "err" not in case and build.empty_stderr:
+            # Beyond the line about a failed copy, which rows about other things need not
+            # state, the program writes nothing there; a sanitizer report does.
+            other = b"".join(line for line in done.stderr.splitlines(True)
+                             if not line.startswith(COPY_FAILED))
+            if other:
+                problem = "; ".join(filter(None, [problem, "stderr %r" % other[:2000]]))
         return problem
+
+
+COPY_FAILED = b"quorvel: the password was not copied to the clipboard: "
 
 
 def child_setup(mode, sigpipe):
