@@ -25,6 +25,7 @@ packages=(
   clang libclang-rt-14-dev            # the fuzz build: libFuzzer and the sanitizer runtimes
   gcovr                               # the coverage report
   emscripten node-acorn chromium      # the wasm preset: npm package, page in headless Chromium
+  nodejs                              # the package loaded on the lowest Node it names (Debian 12: 18)
 )
 # npm packs and installs the npm package. Debian's nodejs needs Debian's npm beside it; a node
 # from elsewhere (NodeSource, for example) brings its own, and Debian's would conflict with it.
