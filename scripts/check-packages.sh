@@ -109,9 +109,6 @@ check "debian: the program's link ($link) takes no library in statically" \
   bash -c '[ -n "$1" ] && ! grep -qE -- "-static" "$1"' _ "$link"
 check "quorvel: suggests the clipboard tools" \
   test "$(dpkg-deb --field "$program_deb" Suggests)" = "wl-clipboard | xclip | xsel"
-# The program opens the desktop libraries only to copy, which dpkg-shlibdeps cannot see.
-check "quorvel: recommends the desktop libraries it opens to copy" \
-  test "$(dpkg-deb --field "$program_deb" Recommends)" = "libwayland-client0, libxcb1"
 files_of "$library_deb" "$work/deb-library.txt"
 check "libquorvel1: the shared library and the documents" \
   holds_exactly "$work/deb-library.txt" "./usr/lib/$multiarch/libquorvel.so.1" \
@@ -133,14 +130,23 @@ check "libquorvel-dev: depends on this very libquorvel1" \
   bash -c 'dpkg-deb --field "$1" Depends | grep -qF "libquorvel1 (= $2)"' _ "$dev_deb" "$version"
 
 dpkg-deb -x "$program_deb" "$work/deb"
-# Depends comes from the libraries the program links; none is added by hand.
-check "quorvel: depends on a desktop library only where the program links it" \
-  bash -c 'for library in libxcb1:libxcb.so.1 libwayland-client0:libwayland-client.so.0; do
-      linked=no; depends=no
-      readelf -d "$2" | grep -qF "[${library#*:}]" && linked=yes
-      dpkg-deb --field "$1" Depends | grep -qE "(^|, )${library%%:*}( |,|$)" && depends=yes
-      [ "$linked" = "$depends" ] || exit 1
-    done' _ "$program_deb" "$work/deb/usr/bin/quorvel"
+# The program opens the desktop libraries only to copy, which dpkg-shlibdeps cannot see: each
+# is recommended, unless the program links it, when Depends names it (from the link alone) and
+# dpkg-gencontrol drops it from Recommends.
+desktop_libraries_are() { # desktop_libraries_are DEB PROGRAM: in Depends if linked, else Recommends
+  local library package field
+  for library in libxcb1:libxcb.so.1 libwayland-client0:libwayland-client.so.0; do
+    package=${library%%:*}
+    field=Recommends
+    readelf -d "$2" | grep -qF "[${library#*:}]" && field=Depends
+    dpkg-deb --field "$1" "$field" | grep -qE "(^|, )$package( |,|$)" ||
+      { echo "$package is not in $field"; return 1; }
+    [ "$field" = Recommends ] || ! dpkg-deb --field "$1" Recommends | grep -qw "$package" ||
+      { echo "$package is in Recommends and Depends"; return 1; }
+  done
+}
+check "quorvel: recommends the desktop libraries it opens, depends on those it links" \
+  desktop_libraries_are "$program_deb" "$work/deb/usr/bin/quorvel"
 doc=$work/deb/usr/share/doc/quorvel
 check "quorvel: the manual page is compressed with gzip -9n" \
   gzip_9n "$work/deb/usr/share/man/man1/quorvel.1.gz"
