@@ -75,6 +75,7 @@ mmdebstrap --variant=apt --mode=unshare --skip=essential/unlink \
   --customize-hook="$in_chroot sh -c 'cd /root && . ./check.sh'" \
   bookworm /dev/null >"$work/mmdebstrap.log" 2>&1 || status=$?
 seconds=$((SECONDS - start))
+grep -m 1 -o 'Clipboard servers: .*' "$work/mmdebstrap.log" || true
 sed -n '/running --customize-hook.*check.sh/,/^I: /p' "$work/mmdebstrap.log"
 if [ "$status" -ne 0 ]; then
   tail -n 80 "$work/mmdebstrap.log"
