@@ -130,6 +130,23 @@ check "libquorvel-dev: depends on this very libquorvel1" \
   bash -c 'dpkg-deb --field "$1" Depends | grep -qF "libquorvel1 (= $2)"' _ "$dev_deb" "$version"
 
 dpkg-deb -x "$program_deb" "$work/deb"
+# The program opens the desktop libraries only to copy, which dpkg-shlibdeps cannot see: each
+# is recommended, unless the program links it, when Depends names it (from the link alone) and
+# dpkg-gencontrol drops it from Recommends.
+desktop_libraries_are() { # desktop_libraries_are DEB PROGRAM: in Depends if linked, else Recommends
+  local library package field
+  for library in libxcb1:libxcb.so.1 libwayland-client0:libwayland-client.so.0; do
+    package=${library%%:*}
+    field=Recommends
+    readelf -d "$2" | grep -qF "[${library#*:}]" && field=Depends
+    dpkg-deb --field "$1" "$field" | grep -qE "(^|, )$package( |,|$)" ||
+      { echo "$package is not in $field"; return 1; }
+    [ "$field" = Recommends ] || ! dpkg-deb --field "$1" Recommends | grep -qw "$package" ||
+      { echo "$package is in Recommends and Depends"; return 1; }
+  done
+}
+check "quorvel: recommends the desktop libraries it opens, depends on those it links" \
+  desktop_libraries_are "$program_deb" "$work/deb/usr/bin/quorvel"
 doc=$work/deb/usr/share/doc/quorvel
 check "quorvel: the manual page is compressed with gzip -9n" \
   gzip_9n "$work/deb/usr/share/man/man1/quorvel.1.gz"

@@ -21,6 +21,8 @@ packages=(
   groff-base bsdextrautils unzip            # the manual as text; the package checks
   dpkg-dev debhelper lintian devscripts git # the Debian packages, their checks, hardening-check
   autopkgtest pkgconf                       # the packages' tests; pkg-config for the library's
+  mmdebstrap                                # the README's Debian lines on a bare Debian 12
+  reprotest diffoscope-minimal faketime disorderfs sudo # reproducibility: variations, reports
   bash-completion zsh fish                  # the shell completions, tried in each shell
   clang libclang-rt-14-dev            # the fuzz build: libFuzzer and the sanitizer runtimes
   gcovr                               # the coverage report

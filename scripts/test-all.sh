@@ -9,8 +9,10 @@
 # published vectors and every table but the clipboard's (which waits on the clock; aarch64 runs
 # it); the 32-bit Windows build under wine with the vectors and the core table; the benchmarks,
 # briefly; the packages: the Debian packages built with dpkg-buildpackage, checked by lintian
-# and their autopkgtest, and the Windows .zip, what they hold, the programs' hardening, and that
-# two builds from two clones give the same bytes.
+# and their autopkgtest, and the Windows .zip, what they hold, the programs' hardening; the
+# README's Debian lines run as they stand on a bare Debian 12 (mmdebstrap); and that two
+# releases (scripts/release.sh) in different folders give the same SHA256SUMS and reprotest
+# finds the Debian packages the same under every variation it has.
 #
 # Every stage runs even when an earlier one failed, so one failure does not hide the others. At
 # the end one line per stage says whether it passed and how long it took; the exit status is 1
@@ -97,6 +99,7 @@ stage win32 windows win32
 stage bench bench
 stage packages bash scripts/check-packages.sh
 stage hardening bash scripts/check-hardening.sh build/release build/debian
+stage bare-debian bash scripts/check-bare-debian.sh
 stage reproducible bash scripts/check-reproducible.sh
 
 echo
