@@ -15,7 +15,7 @@ packages=(
   xvfb xclip xsel                       # clipboard mode against a real X server
   weston wl-clipboard                   # clipboard mode against a real Wayland compositor
   libxcb1-dev libxau-dev libxdmcp-dev   # our own X11 clipboard server (static archives too)
-  libwayland-dev libwayland-bin librust-wayland-protocols-dev # our own Wayland server
+  libwayland-dev libwayland-bin         # our own Wayland server (its protocol is in the sources)
   sway                                  # clipboard mode against wlroots' data-control
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
