@@ -254,7 +254,10 @@ void EndX11Server(X11Server &server, bool give_up) {
     if (give_up && OwnsClipboard(server)) {
         xcb_set_selection_owner(server.connection, XCB_NONE, server.atoms[Clipboard],
                                 server.owned_since);
-        xcb_flush(server.connection);
+        // Waited for with a round trip: a disconnect that overtook it would end the selection
+        // by destroying our window instead, and a compositor that keeps copies (mutter) then
+        // offers its saved copy of the password again.
+        OwnsClipboard(server);
     }
     xcb_disconnect(server.connection);
     server.connection = nullptr;
