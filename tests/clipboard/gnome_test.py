@@ -4,8 +4,9 @@
 offers no data-control, so the program serves the copy through Xwayland with its own X11
 server: wl-paste pastes exactly the password and lists the secret hint, no file in /tmp holds
 the password while it is served or after, the clear time leaves the clipboard without it
-(mutter keeps a copy of what it is offered, so only giving the selection up clears it), and a
-later Wayland copy replaces ours and ends our server.
+(mutter keeps a copy of what it is offered, so only giving the selection up clears it), as
+does our server ended by SIGTERM, SIGINT or SIGHUP, and a later Wayland copy replaces ours and
+ends our server.
 
     gnome_test.py --program build/dev/quorvel [--only-display]
 
@@ -128,13 +129,17 @@ class Mutter:
                    "--virtual-monitor", "1024x768", "--wayland-display=" + WAYLAND_NAME, "--",
                    GI_PYTHON, os.path.join(helper, os.path.basename(__file__)),
                    "--hold-keyboard", self.ready]
-        self.server = subprocess.Popen(self.prefix + command, env=env, cwd="/",
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+        log = os.path.join(self.work, "mutter.log")
+        with open(log, "wb") as output:
+            self.server = subprocess.Popen(self.prefix + command, env=env, cwd="/",
+                                           stdin=subprocess.DEVNULL, stdout=output,
+                                           stderr=subprocess.STDOUT)
         deadline = time.monotonic() + TIMEOUT
         while not os.path.exists(self.ready):
             if self.server.poll() is not None or time.monotonic() > deadline:
                 self.__exit__()
+                with open(log, errors="replace") as f:
+                    print(f.read()[-3000:])
                 raise RuntimeError("mutter did not start with a keyboard")
             time.sleep(0.05)
         with open(self.ready) as f:
@@ -277,6 +282,28 @@ def check_cleared(checks, name):
     return name, problems
 
 
+def check_signalled(checks, name):
+    """Our server ended by a signal gives the selection up first: mutter's kept copy of it must
+    not bring the password back."""
+    problems = []
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        more, password, server = checks.copy(SECURE + [number])
+        problems += more
+        if server is None or server <= 0:
+            continue
+        # Pasted first: by then mutter has taken its copy, which only giving up clears.
+        problems += checks.pasted(password)
+        os.kill(server, number)
+        if not server_process.ended(server, 5):
+            problems.append("our server did not end on %s" % number.name)
+        time.sleep(0.5)  # time for mutter to take a copy, were it to keep one
+        left, status = checks.mutter.paste("-n")
+        if password in left:
+            problems.append("after %s the clipboard gives %r (status %d)" %
+                            (number.name, left, status))
+    return name, problems
+
+
 def tools_path(work):
     """wl-copy, which runs cat to move the text into its temporary file, and nothing else."""
     tools = os.path.join(work, "tools")
@@ -316,6 +343,7 @@ def inside(options):
                 results = [
                     check_copy(checks, "pasted exactly, marked secret, in no file, replaced"),
                     check_cleared(checks, "clear time %d: the password gone" % CLEAR_SECONDS),
+                    check_signalled(checks, "our server signalled: the password gone"),
                 ]
             finally:
                 stop_left_processes()
