@@ -17,6 +17,8 @@ packages=(
   libxcb1-dev libxau-dev libxdmcp-dev   # our own X11 clipboard server (static archives too)
   libwayland-dev libwayland-bin         # our own Wayland server (its protocol is in the sources)
   sway                                  # clipboard mode against wlroots' data-control
+  mutter xwayland dbus                  # clipboard mode under GNOME's compositor (headless)
+  python3-gi gir1.2-glib-2.0            # a keyboard for it, through mutter's D-Bus (Gio)
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
   dpkg-dev debhelper lintian devscripts git # the Debian packages, their checks, hardening-check
