@@ -433,7 +433,7 @@ def check_idle(session, name):
     if before is None or after is None:
         problems.append("could not read the server's processor time")
     elif after - before > IDLE_TICKS:
-        problems.append("the idle server used %d ticks in %d s (%d a second make a tick)" % (
+        problems.append("the idle server used %d ticks in %d s (%d ticks a second)" % (
             after - before, IDLE_SECONDS, os.sysconf("SC_CLK_TCK")))
     problems += session.end(server)
     return name, problems
