@@ -18,18 +18,18 @@ not installed.
 import argparse
 import os
 import resource
-import struct
-import threading
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import server_process
-from x11_test import Display, password_line, read_again, report
+from x11_test import Display, password_line, read_again, report, stopped_run_problems
 
 TIMEOUT = 15  # a hang detector only; a run takes milliseconds
 CLEAR = "QUORVEL_CLIP_TIME"
@@ -548,63 +548,13 @@ def check_few_descriptors(session, name):
     return name, problems
 
 
-def first_child(pid, seconds=5):
-    """The first child the process starts, watched for as closely as we can; None if none."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-                children = f.read().split()
-        except OSError:
-            return None
-        if children:
-            return int(children[0])
-        time.sleep(0.0005)
-    return None
-
-
-def stopped_run_problems(session, args, env, read, program=None):
-    """Stops the run as soon as its first child appears, lets the copy take the selection,
-    then sends SIGTERM and SIGCONT: the run ends by the signal, and afterwards nothing serves
-    the password."""
-    password = password_line(session.run(args)[0])
-    run = subprocess.Popen([program or session.program, "-c"] + [str(a) for a in args],
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, env=env)
-    problems = []
-    child = first_child(run.pid)
-    if child is not None:
-        run.send_signal(signal.SIGSTOP)
-    deadline = time.monotonic() + 5
-    while read() != password and time.monotonic() < deadline:
-        time.sleep(0.02)
-    if child is None:
-        problems.append("the run started no child")
-    elif read() != password:
-        problems.append("the copy did not take the selection while the run was stopped")
-    run.send_signal(signal.SIGTERM)
-    run.send_signal(signal.SIGCONT)
-    try:
-        status = run.wait(timeout=TIMEOUT)
-        if status != -signal.SIGTERM:
-            problems.append("the run ended with %d, expected %d" % (status, -signal.SIGTERM))
-    except subprocess.TimeoutExpired:
-        run.kill()
-        run.wait()
-        problems.append("the run did not end within %d s of SIGTERM" % TIMEOUT)
-    deadline = time.monotonic() + 3
-    while read() == password and time.monotonic() < deadline:
-        time.sleep(0.05)
-    if read() == password:
-        problems.append("the password is still served after the run ended by SIGTERM")
-    return problems
-
-
 def check_stopped_start(session, name):
     problems = []
     for attempt in range(3):
+        seed = 83 + attempt * 1000
         problems += ["attempt %d: %s" % (attempt + 1, p) for p in stopped_run_problems(
-            session, [83 + attempt * 1000], session.env(), lambda: session.read()[0])]
+            [session.program, "-c", seed], session.env(), session.password([seed]),
+            lambda: session.read()[0])]
     if server_process.servers():
         problems.append("a server of ours runs: %r" % server_process.servers())
         server_process.reap()
