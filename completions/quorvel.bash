@@ -21,7 +21,7 @@ _quorvel() {
     case ${prev,,} in
     -s*)
         # In their order, not as text sorts them (10 before 6).
-        compopt -o nosort 2>/dev/null
+        compopt -o nosort 2>/dev/null || true
         local length
         for ((length = 6; length <= 32; length++)); do
             [[ $length == "$cur"* ]] && COMPREPLY+=("$length")

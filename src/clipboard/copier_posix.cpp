@@ -139,12 +139,23 @@ static void ClearWhatTheCompositorKept(const Copier &copier, const CopyWay &way)
     if (way.paste == nullptr || way.clear == nullptr) {
         return;
     }
-    char pasted[MaxServedLength + 2];
-    const bool read = RunToolToEnd(way.paste, pasted, sizeof pasted, ClearCheckTimeoutMilliseconds);
-    const bool ours = read && std::strcmp(pasted, copier.text) == 0;
-    explicit_bzero(pasted, sizeof pasted);
-    if (ours) {
-        RunToolToEnd(way.clear, nullptr, 0, ClearCheckTimeoutMilliseconds);
+    // The compositor offers its copy a moment after the tool has gone: until then the
+    // clipboard reads empty, so an empty answer is asked again within the time.
+    const Deadline give_up = DeadlineIn(ClearCheckTimeoutMilliseconds);
+    for (;;) {
+        char pasted[MaxServedLength + 2];
+        const bool read = RunToolToEnd(way.paste, pasted, sizeof pasted, MillisecondsLeft(give_up));
+        const bool ours = read && std::strcmp(pasted, copier.text) == 0;
+        const bool empty = !read || pasted[0] == '\0';
+        explicit_bzero(pasted, sizeof pasted);
+        if (ours) {
+            RunToolToEnd(way.clear, nullptr, 0, ClearCheckTimeoutMilliseconds);
+            return;
+        }
+        if (!empty || MillisecondsLeft(give_up) <= 0) {
+            return; // another copy is on the clipboard now, or nothing came back
+        }
+        SleepMilliseconds(ClearCheckPeriodMilliseconds);
     }
 }
 

@@ -43,6 +43,8 @@ inline constexpr long ToolEndLookPeriodMilliseconds = 5;
 // How long the reading back and the clearing of the clipboard after a tool may take (each
 // runs a tool of the desktop once).
 inline constexpr long ClearCheckTimeoutMilliseconds = 1000;
+// How often the clipboard is read again while the compositor has not yet offered its copy.
+inline constexpr long ClearCheckPeriodMilliseconds = 50;
 
 // A wait for a child wakes at least this often, in case its SIGCHLD went to someone else.
 inline constexpr long ChildWakePeriodMilliseconds = 1000;
