@@ -132,30 +132,53 @@ static WayResult CopyWithServer(Copier &copier, OurServer which) {
     return WayResult::Done;
 }
 
-// A compositor that keeps a copy of the selection (mutter, weston) offers the text again once
-// the tool that served it has ended: empty the clipboard then, but only while it still holds
-// our text, so that a copy made meanwhile stays.
-static void ClearWhatTheCompositorKept(const Copier &copier, const CopyWay &way) {
-    if (way.paste == nullptr || way.clear == nullptr) {
-        return;
-    }
-    // The compositor offers its copy a moment after the tool has gone: until then the
-    // clipboard reads empty, so an empty answer is asked again within the time.
-    const Deadline give_up = DeadlineIn(ClearCheckTimeoutMilliseconds);
+// What the clipboard holds, read with the way's paste command: Ours, Empty (or unreadable) or
+// Other.
+enum class Pasted { Ours, Empty, Other };
+
+static Pasted ReadBack(const Copier &copier, const CopyWay &way, long milliseconds) {
+    char pasted[MaxServedLength + 2];
+    const bool read = RunToolToEnd(way.paste, pasted, sizeof pasted, milliseconds);
+    const Pasted what = !read || pasted[0] == '\0'              ? Pasted::Empty
+                        : std::strcmp(pasted, copier.text) == 0 ? Pasted::Ours
+                                                                : Pasted::Other;
+    explicit_bzero(pasted, sizeof pasted);
+    return what;
+}
+
+// Reads the clipboard until it holds what is wanted (or, wanting Empty, anything but ours) or
+// the time is up; whether it came.
+static bool ReadBackUntil(const Copier &copier, const CopyWay &way, Pasted wanted,
+                          const Deadline &give_up) {
     for (;;) {
-        char pasted[MaxServedLength + 2];
-        const bool read = RunToolToEnd(way.paste, pasted, sizeof pasted, MillisecondsLeft(give_up));
-        const bool ours = read && std::strcmp(pasted, copier.text) == 0;
-        const bool empty = !read || pasted[0] == '\0';
-        explicit_bzero(pasted, sizeof pasted);
-        if (ours) {
-            RunToolToEnd(way.clear, nullptr, 0, ClearCheckTimeoutMilliseconds);
-            return;
+        const Pasted what = ReadBack(copier, way, MillisecondsLeft(give_up));
+        if (what == wanted || (wanted == Pasted::Empty && what == Pasted::Other)) {
+            return true;
         }
-        if (!empty || MillisecondsLeft(give_up) <= 0) {
-            return; // another copy is on the clipboard now, or nothing came back
+        if (what == Pasted::Other || MillisecondsLeft(give_up) <= 0) {
+            return false;
         }
         SleepMilliseconds(ClearCheckPeriodMilliseconds);
+    }
+}
+
+// A compositor that keeps a copy of the selection (mutter, weston) offers the text again once
+// the tool that served it has ended, and keeps offering it when the selection is merely
+// cleared. So while the clipboard still holds our text (it comes back a moment after the tool
+// has gone), an empty text is served until the compositor has taken its copy of that instead.
+// A copy made meanwhile by someone else is left alone.
+static void ClearWhatTheCompositorKept(const Copier &copier, const CopyWay &way) {
+    if (way.paste == nullptr || way.foreground == nullptr) {
+        return;
+    }
+    const Deadline give_up = DeadlineIn(ClearCheckTimeoutMilliseconds);
+    if (!ReadBackUntil(copier, way, Pasted::Ours, give_up)) {
+        return;
+    }
+    const pid_t empty = StartTool(way.foreground, "", nullptr);
+    if (empty > 0) {
+        ReadBackUntil(copier, way, Pasted::Empty, DeadlineIn(ClearCheckTimeoutMilliseconds));
+        EndTool(empty);
     }
 }
 

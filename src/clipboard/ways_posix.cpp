@@ -12,7 +12,6 @@ static const char *const WlCopyCopy[] = {"wl-copy", "--type", "text/plain", null
 static const char *const WlCopyForeground[] = {"wl-copy", "--foreground", "--type", "text/plain",
                                                nullptr};
 static const char *const WlPaste[] = {"wl-paste", "--no-newline", "--type", "text/plain", nullptr};
-static const char *const WlCopyClear[] = {"wl-copy", "--clear", nullptr};
 static const char *const XclipCopy[] = {"xclip", "-selection", "clipboard", nullptr};
 static const char *const XclipForeground[] = {"xclip", "-quiet", "-selection", "clipboard",
                                               nullptr};
@@ -23,14 +22,12 @@ static const char *const PbcopyCopy[] = {"pbcopy", nullptr};
 
 // Best first. Adding a tool is adding its row.
 static const CopyWay Ways[] = {
-    {"our Wayland server", Desktop::Wayland, OurServer::Wayland, nullptr, nullptr, false, nullptr,
-     nullptr},
-    {"our X11 server", Desktop::X11, OurServer::X11, nullptr, nullptr, false, nullptr, nullptr},
-    {"wl-copy", Desktop::Wayland, OurServer::None, WlCopyCopy, WlCopyForeground, true, WlPaste,
-     WlCopyClear},
-    {"xclip", Desktop::X11, OurServer::None, XclipCopy, XclipForeground, false, nullptr, nullptr},
-    {"xsel", Desktop::X11, OurServer::None, XselCopy, XselForeground, false, nullptr, nullptr},
-    {"pbcopy", Desktop::Pasteboard, OurServer::None, PbcopyCopy, nullptr, false, nullptr, nullptr},
+    {"our Wayland server", Desktop::Wayland, OurServer::Wayland, nullptr, nullptr, false, nullptr},
+    {"our X11 server", Desktop::X11, OurServer::X11, nullptr, nullptr, false, nullptr},
+    {"wl-copy", Desktop::Wayland, OurServer::None, WlCopyCopy, WlCopyForeground, true, WlPaste},
+    {"xclip", Desktop::X11, OurServer::None, XclipCopy, XclipForeground, false, nullptr},
+    {"xsel", Desktop::X11, OurServer::None, XselCopy, XselForeground, false, nullptr},
+    {"pbcopy", Desktop::Pasteboard, OurServer::None, PbcopyCopy, nullptr, false, nullptr},
 };
 static_assert(std::size(Ways) == MaxCopyWays);
 

@@ -28,10 +28,10 @@ struct CopyWay {
     // The tool keeps the text in a file while it serves (wl-copy, under /tmp).
     bool keeps_file;
     // For compositors that keep a copy of the selection once its owner has gone (mutter,
-    // weston): a command that prints what the clipboard holds, and one that empties it. Null
+    // weston): a command that prints what the clipboard holds, so that the copy kept of ours
+    // can be replaced by an empty one (served for a moment with the foreground command). Null
     // where the desktop keeps no such copy.
     const char *const *paste;
-    const char *const *clear;
 };
 
 constexpr int MaxCopyWays = 6;

@@ -239,10 +239,9 @@ def check_cleared(program, weston, name, args, env):
     if password and buffers_holding(password):
         problems.append("left behind: %s" % buffers_holding(password))
     # weston offers its own copy of the selection once wl-copy has gone: the clear must take
-    # that away too, or the password is pasted on with no end. Not yet achieved under weston
-    # (the copier's wl-paste does not see weston's kept copy): reported, not failed, until it is.
+    # that away too, or the password is pasted on with no end.
     if password and paste(weston, "-n") == password:
-        print("known gap: after the clear time wl-paste -n still gives the password")
+        problems.append("after the clear time wl-paste -n still gives the password")
     return name, problems
 
 
@@ -492,7 +491,9 @@ def main():
             Display() as display, Weston(display, work) as weston:
         program = shutil.copy2(options.program, os.path.join(work, "quorvel"))
         open(os.path.join(work, "quorvel.ini"), "wb").close()
-        wayland = tool_path(work, "wayland", ["wl-copy", "cat"])
+        # wl-clipboard as a user has it: wl-copy, and wl-paste, with which the program reads
+        # back whether weston's kept copy still holds the password before it clears it.
+        wayland = tool_path(work, "wayland", ["wl-copy", "wl-paste", "cat"])
         slow_fork = "LD_PRELOAD='%s' exec '%s' \"$@\"\n" % (os.path.abspath(options.slow_fork),
                                                             shutil.which("wl-copy"))
         slowed = tool_path(work, "slowed", ["cat"], {"wl-copy": slow_fork})

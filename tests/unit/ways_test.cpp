@@ -74,7 +74,7 @@ TEST(Ways, ToolRows) {
         }
         const bool wl_copy = std::string(way.name) == "wl-copy";
         EXPECT_EQ(way.keeps_file, wl_copy) << way.name;
-        EXPECT_EQ(way.paste != nullptr && way.clear != nullptr, wl_copy) << way.name;
+        EXPECT_EQ(way.paste != nullptr, wl_copy) << way.name;
     }
 }
 
