@@ -122,7 +122,7 @@ class Mutter:
         # This test and what it imports, where the user mutter runs as can read them.
         helper = os.path.join(self.work, "helper")
         os.mkdir(helper)
-        here = os.path.dirname(os.path.abspath(__file__))
+        here = SOURCES[0]
         for name in [os.path.basename(__file__), "server_process.py", "x11_test.py"]:
             shutil.copy2(os.path.join(here, name), helper)
         command = ["dbus-run-session", "--", "mutter", "--wayland", "--headless",
@@ -323,8 +323,17 @@ def stop_left_processes():
     server_process.reap()
 
 
+# The folder of this test's sources; inside, the path of a descriptor kept open on it, which
+# stays valid when the test's own /tmp hides a clone that lies under /tmp.
+SOURCES = [os.path.dirname(os.path.abspath(__file__))]
+
+
 def inside(options):
     """The checks, run as the first process of the namespaces, with this /tmp its own."""
+    # The program and these sources may lie under the /tmp that is about to be hidden.
+    program_fd = os.open(options.program, os.O_RDONLY)
+    sources_fd = os.open(SOURCES[0], os.O_RDONLY | os.O_DIRECTORY)
+    SOURCES[0] = "/proc/self/fd/%d" % sources_fd
     subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"], check=True)
     os.mkdir("/tmp/.X11-unix")
     os.chmod("/tmp/.X11-unix", 0o1777)
@@ -333,7 +342,7 @@ def inside(options):
     results = []
     try:
         os.chmod(work, 0o755)  # open to the user mutter runs as: the program lies here
-        program = shutil.copy2(options.program, os.path.join(work, "quorvel"))
+        program = shutil.copy2("/proc/self/fd/%d" % program_fd, os.path.join(work, "quorvel"))
         settings = os.path.join(work, "quorvel.ini")
         open(settings, "wb").close()
         with Mutter(work, options.as_nobody) as mutter:
