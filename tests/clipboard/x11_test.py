@@ -293,7 +293,8 @@ def stopped_run_problems(command, env, password, read):
 
 
 def check_stopped_start(program, display, name, args, env):
-    """SIGTERM to a run stopped while its tool starts ends the copy too (a few times)."""
+    """SIGTERM to a run stopped while its tool starts ends the copy too (a few times). The copy
+    goes on while the run is stopped: a process of the run's own hands the text to xclip."""
     problems = []
     for attempt in range(3):
         seed = args[-1] + attempt * 1000
