@@ -284,6 +284,14 @@ def name_of(pid):
         return None
 
 
+def parent_of(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return int(f.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return 0
+
+
 def running(pid):
     """Whether the process runs (not gone, not a zombie)."""
     try:
@@ -321,23 +329,21 @@ def end_wl_copies(keep, text):
     server_process.reap()
 
 
-def wl_copy_start(pid, background, seconds=5):
-    """Waits until the run's wl-copy (a child of the run's copier) has started (background:
-    until that wl-copy has started
-    its own background process as well, seen twice: a child that is to be cat bears wl-copy's
-    name only until its exec); whether it did."""
+def wl_copy_start(keep, background, seconds=5):
+    """Waits until a wl-copy of the run's has started, whichever process of ours started it
+    (background: until that wl-copy has started its own background process as well, seen
+    twice: a child that is to be cat bears wl-copy's name only until its exec); whether one
+    did. keep is the test's own wl-copy."""
     deadline = time.monotonic() + seconds
     seen = set()
     while time.monotonic() < deadline:
-        for child in descendants(pid):
-            if name_of(child) != "wl-copy":
-                continue
-            if not background:
-                return True
-            found = {g for g in children(child) if name_of(g) == "wl-copy"}
-            if found & seen:
-                return True
-            seen |= found
+        copies = our_wl_copies(keep)
+        if copies and not background:
+            return True
+        found = {pid for pid in copies if name_of(parent_of(pid)) == "wl-copy"}
+        if found & seen:
+            return True
+        seen |= found
         time.sleep(0.0005 if not background else 0.005)
     return False
 
@@ -365,7 +371,7 @@ def check_late_signal(program, weston, name, seed, env, slowed_env):
             copy = subprocess.Popen([program, "-c", str(seed)], stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                     env=slowed_env if when == "background" else env)
-            started = wl_copy_start(copy.pid, when == "background")
+            started = wl_copy_start(before.copy.pid, when == "background")
             time.sleep(delay)
             copy.send_signal(number)
             try:
@@ -397,12 +403,12 @@ def check_watcher_killed(program, weston, name, args, env):
     """With a clear time wl-copy serves in the foreground under a process of ours that ends it
     when the time is up; kill -9 of that process ends wl-copy too."""
     problems, password = copy_run(program, weston, args, env)
-    serving = [pid for pid in our_wl_copies(None) if name_of(server_process_parent(pid)) ==
-               "quorvel"]
+    ours = descendants(os.getpid())
+    serving = [pid for pid in our_wl_copies(None) if parent_of(pid) in ours]
     if len(serving) != 1:
         problems.append("wl-copy processes under one of ours: %r, expected one" % serving)
     else:
-        watcher = server_process_parent(serving[0])
+        watcher = parent_of(serving[0])
         if watcher > 0:
             os.kill(watcher, signal.SIGKILL)
         deadline = time.monotonic() + 5
@@ -412,14 +418,6 @@ def check_watcher_killed(program, weston, name, args, env):
             problems.append("wl-copy still serves after kill -9 of the process watching it")
     end_wl_copies(None, password)
     return name, problems
-
-
-def server_process_parent(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return int(f.read().rsplit(")", 1)[1].split()[1])
-    except (OSError, IndexError, ValueError):
-        return 0
 
 
 def check_wayland_socket(program, weston, name, args, env):

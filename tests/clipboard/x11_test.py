@@ -261,12 +261,12 @@ def stopped_run_problems(command, env, password, read):
     """Stops the run as soon as its first child appears, lets the copy take the selection,
     then sends SIGTERM and SIGCONT: the run ends by the signal, and afterwards nothing serves
     the password (read gives what the clipboard holds)."""
-    run = subprocess.Popen([str(a) for a in command], stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    started = subprocess.Popen([str(a) for a in command], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     problems = []
-    child = first_child(run.pid)
+    child = first_child(started.pid)
     if child is not None:
-        run.send_signal(signal.SIGSTOP)
+        started.send_signal(signal.SIGSTOP)
     deadline = time.monotonic() + 5
     while read() != password and time.monotonic() < deadline:
         time.sleep(0.02)
@@ -274,15 +274,15 @@ def stopped_run_problems(command, env, password, read):
         problems.append("the run started no child")
     elif read() != password:
         problems.append("the copy did not take the selection while the run was stopped")
-    run.send_signal(signal.SIGTERM)
-    run.send_signal(signal.SIGCONT)
+    started.send_signal(signal.SIGTERM)
+    started.send_signal(signal.SIGCONT)
     try:
-        status = run.wait(timeout=TIMEOUT)
+        status = started.wait(timeout=TIMEOUT)
         if status != -signal.SIGTERM:
             problems.append("the run ended with %d, expected %d" % (status, -signal.SIGTERM))
     except subprocess.TimeoutExpired:
-        run.kill()
-        run.wait()
+        started.kill()
+        started.wait()
         problems.append("the run did not end within %d s of SIGTERM" % TIMEOUT)
     deadline = time.monotonic() + 3
     while read() == password and time.monotonic() < deadline:
@@ -293,7 +293,8 @@ def stopped_run_problems(command, env, password, read):
 
 
 def check_stopped_start(program, display, name, args, env):
-    """SIGTERM to a run stopped while its tool starts ends the copy too (a few times)."""
+    """SIGTERM to a run stopped while its tool starts ends the copy too (a few times). The copy
+    goes on while the run is stopped: a process of the run's own hands the text to xclip."""
     problems = []
     for attempt in range(3):
         seed = args[-1] + attempt * 1000

@@ -664,9 +664,19 @@ def not_in_environment(tool, variable):
 
 
 def stopped_and_continued(work):
-    """The stand-in stopped the program and let it go on again."""
+    """The stand-in stopped the program and let it go on again, and the program, waiting for
+    the tool again, slept: over the half second a program that sleeps uses no processor time,
+    one that spins as much as the machine gives it (of 50 clock ticks at 100 a second, 11 on a
+    busy machine); two ticks are allowed for wakeups that fall on a tick."""
     if read(work, "signal.sent") != b"STOP\nCONT\n":
         return "the tool did not stop and continue the program: %r" % read(work, "signal.sent")
+    wait_for(work, "program.ticks")
+    noted = (read(work, "program.ticks") or b"").strip()
+    if noted == b"ended":
+        return None
+    ticks = int(noted) if noted.isdigit() else -1
+    if not 0 <= ticks <= 2:
+        return "after SIGCONT the waiting program used %d clock ticks in half a second" % ticks
     return None
 
 
@@ -980,14 +990,13 @@ CASES = [
     dict(name="SIGSTOP and SIGCONT while the tool copies: the run ends as usual", args=ARGS,
          env=X11, setup=[tools(xclip="stop_program"), RECORD_PROGRAM],
          inspect=both(stopped_and_continued, used("xclip", XCLIP)), out=STARS, err=b"",
-         status=0),
+         status=0, native_only=OWN_PROC),
     dict(name="clear time: SIGSTOP and SIGCONT before the tool serves: the run ends as usual",
          args=ARGS, env=clear_after(X11, "2"),
          setup=[tools(xclip="stop_program"), RECORD_PROGRAM],
          inspect=both(stopped_and_continued,
                       once_started("xclip", cleared("xclip", XCLIP_SERVE))),
-         out=STARS, err=b"",
-         status=0),
+         out=STARS, err=b"", status=0, native_only=OWN_PROC),
     # ulimit -n 4: the standard streams and one more. Whether the copy can still be made is
     # not the point; the output, the status and a run that is not killed are.
     *[dict(name="ulimit -n 4%s: the output and status are unchanged" % what, args=ARGS,
