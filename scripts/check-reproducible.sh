@@ -20,7 +20,8 @@ cd "$(dirname "$0")/.."
 . scripts/checks.sh
 require_tools check-reproducible.sh git reprotest diffoscope faketime disorderfs sudo sha256sum
 [ "$(id -u)" -eq 0 ] ||
-  { echo "check-reproducible.sh: run as root: reprotest changes the user and the host name" >&2; exit 2; }
+  { echo "check-reproducible.sh: run as root: reprotest changes the user and host name" >&2
+    exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 reports=build/reproducible
