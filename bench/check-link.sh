@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# check-link.sh --- what the program costs before main: no shared C++ runtime, no static
+# check-link.sh --- what the program costs before main: the C library alone, no static
 # initialisers of its own
 #
 #   bench/check-link.sh [quorvel]        (default build/release/quorvel)
 #
-# The loader must not load libstdc++ (or libgcc_s): the program is static, or at least links
-# the C++ runtime in. Nothing may run before main but the C library's start-up: no iostreams,
+# The loader must load the C library and nothing else: not the C++ runtime (libstdc++, libgcc_s),
+# which the program does not use, nor libxcb or libwayland-client, which it opens in clipboard
+# mode only (a static program, as cross builds make, loads nothing). Nothing may run before main but the C library's start-up: no iostreams,
 # no constructors of globals (_GLOBAL__sub_I_* functions), and .init_array holds only the one
 # entry every C program has (frame_dummy, from the compiler's crtbegin.o).
 set -euo pipefail
@@ -21,7 +22,8 @@ fail() {
 needed=$(readelf -d "$program" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 echo "shared libraries needed: ${needed:-none (static)}"
 case "$needed" in
-  *libstdc++* | *libgcc_s*) fail "the C++ runtime is loaded as a shared library: $needed" ;;
+  "" | "libc.so.6 ") ;;
+  *) fail "shared libraries beside the C library are loaded at start: $needed" ;;
 esac
 
 initialisers=$(nm "$program" | grep -c -E '_GLOBAL__sub_I|_ZNSt8ios_base4Init' || true)

@@ -5,7 +5,9 @@
 # Starts Xvfb on a free display and times, side by side in alternating order, `quorvel -c 5`
 # (the program's own X11 server takes the clipboard), handing the same password to xclip
 # directly, and, when a program built without our servers is given, that program's -c (which
-# hands it to xclip). Each figure is the median of the runs.
+# hands it to xclip). Each figure is the median of the runs. Then it reports the processor time
+# (user and system, in clock ticks) one serving server uses over a few idle seconds: it sleeps
+# until a reader asks, so the figure should be 0 ticks.
 #
 #   bench/clipboard.sh [quorvel [quorvel-without-servers]] [--runs N]
 #
@@ -60,6 +62,8 @@ unset WAYLAND_DISPLAY QUORVEL_CLIP_TIME
 password=$("$work/own/quorvel" 5 | sed -n 's/^You Passwd\t//p')
 
 python3 - "$work" "$runs" "$password" "$(command -v xclip)" "${commands[@]}" <<'PY'
+import ctypes
+import os
 import statistics
 import subprocess
 import sys
@@ -90,4 +94,49 @@ for name in names:
 print("  xclip / our server: %.2fx" % (medians["xclip"] / medians["own"]))
 if "tools" in medians:
     print("  without servers / our server: %.2fx" % (medians["tools"] / medians["own"]))
+
+# The server of one more copy, found as the process the run leaves behind (it comes back to
+# us, the subreaper), and its processor time over a few idle seconds.
+IDLE_SECONDS = 3
+PR_SET_CHILD_SUBREAPER = 36
+ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def stat(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
+subprocess.run(commands["own"][0], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+               check=True)
+servers = []
+for _ in range(100):
+    servers = [int(p) for p in os.listdir("/proc") if p.isdigit() and stat(int(p))
+               and stat(int(p))[1] == str(os.getpid()) and stat(int(p))[0] != "Z"]
+    if servers:
+        break
+    time.sleep(0.02)
+if len(servers) != 1:
+    print("  idle server: not found (%r)" % servers)
+    sys.exit(0)
+time.sleep(0.2)  # its start is over
+before = stat(servers[0])
+time.sleep(IDLE_SECONDS)
+after = stat(servers[0])
+ticks = sum(int(after[i]) - int(before[i]) for i in (11, 12)) if before and after else -1
+print("  idle server, processor time over %d s: %d ticks (%d a second)" % (
+    IDLE_SECONDS, ticks, os.sysconf("SC_CLK_TCK")))
+# Another copy ends it (xclip's server ends with the X server).
+subprocess.run([xclip, "-selection", "clipboard"], input=b"bench done",
+               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+for _ in range(100):
+    state = stat(servers[0])
+    if state is None or state[0] == "Z":
+        break
+    time.sleep(0.02)
+if state is not None and state[0] == "Z":
+    os.waitpid(servers[0], 0)
 PY

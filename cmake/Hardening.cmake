@@ -1,24 +1,28 @@
 # SPDX-License-Identifier: MIT
 # How the programs are linked and hardened, decided here and nowhere else. Included from the
-# top-level CMakeLists.txt before any target, so that every C++ object of the project gets the
-# same flags.
+# top-level CMakeLists.txt before any target, so that every C and C++ object of the project
+# gets the same flags.
 #
 # Hardening of the Linux program, as every Debian binary has it: position-independent code (so
 # the program is loaded at a random address), the stack protector, FORTIFY, stack clash
 # protection, control-flow protection where the processor has it, and a link with full RELRO,
-# immediate binding and a non-executable stack. The C floor of the start-up benchmark is left
-# as it is: the flags apply to C++ compiles and links only.
+# immediate binding and a non-executable stack. C compiles and links get the same flags: the
+# start-up benchmark's floor (bench/floor.c) stands for a C program hardened as Debian builds it.
 #
 # A Debian package build (debian/rules) gives dpkg-buildflags' flags, with hardening=+all, in
 # CXXFLAGS and LDFLAGS; the flags here are added on top where those do not give them.
 #
-# Static linking, for start-up speed: a run does so little that loading shared libraries would
-# be most of its time. On Linux the program is linked fully static, so no dynamic loader runs
-# at all, and on Windows (MinGW-w64) so that the .exe needs no DLL beside it; elsewhere at least
-# the C++ runtime is linked in, so the loader never has to find libstdc++. Sanitizer runtimes
-# are shared libraries, so builds with sanitizers link dynamically. A cross build links every
-# program static, the tests too: qemu-user then needs no loader or libraries of the other
-# architecture, and wine no DLL of the C++ runtime.
+# Linking. On Linux the program is linked dynamically against the C library alone: the C
+# library's fixes reach it, and its start-up costs no more than a C program's. It needs nothing
+# of the C++ runtime, so it is linked --as-needed and the loader never loads libstdc++ or
+# libgcc_s (bench/check-link.sh fails the day it would). The desktop libraries of the clipboard
+# are not linked either: src/clipboard opens them with dlopen in clipboard mode only.
+#
+# Static linking only where a program must run without the target's loader and libraries: a
+# cross build links every program static, the tests too, so that qemu-user needs no loader or
+# libraries of the other architecture, and Windows (MinGW-w64) so that the .exe needs no DLL
+# beside it and wine no DLL of the C++ runtime. Sanitizer runtimes are shared libraries, so
+# builds with sanitizers link dynamically.
 #
 # A hardened static program is static-pie: it still loads at a random address. That needs the
 # C library's static-pie start file, rcrt1.o, which Debian ships for some architectures only
@@ -39,17 +43,15 @@ endif()
 option(QUORVEL_HARDENING "Build the program position-independent and hardened"
        ${QUORVEL_HARDENING_DEFAULT})
 
-if((CMAKE_SYSTEM_NAME STREQUAL "Linux" OR (WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
+if(((CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CROSSCOMPILING)
+    OR (WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
    AND NOT QUORVEL_SANITIZE AND NOT QUORVEL_FUZZ)
   set(QUORVEL_STATIC_DEFAULT ON)
 else()
   set(QUORVEL_STATIC_DEFAULT OFF)
 endif()
-option(QUORVEL_STATIC "Link the program fully static" ${QUORVEL_STATIC_DEFAULT})
-# A distribution's package links the program dynamically, C++ runtime and all, so that the
-# distribution's updates of each library reach it (debian/rules turns both options off).
-option(QUORVEL_STATIC_CXX_RUNTIME "Link the C++ runtime in when the program is not fully static"
-       ON)
+option(QUORVEL_STATIC "Link the programs fully static (cross builds and Windows)"
+       ${QUORVEL_STATIC_DEFAULT})
 
 set(QUORVEL_STATIC_FLAG -static)
 if(QUORVEL_HARDENING)
@@ -77,8 +79,10 @@ function(quorvel_link_program target)
       target_link_options(${target} PRIVATE ${QUORVEL_STATIC_FLAG})
     endif()
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
-  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QUORVEL_STATIC_CXX_RUNTIME)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  elseif(NOT APPLE AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # Only the libraries the program calls: the compiler's own libstdc++, libm and libgcc_s
+    # are dropped, as nothing of theirs is used.
+    target_link_options(${target} PRIVATE LINKER:--as-needed)
   endif()
 endfunction()
 
@@ -94,14 +98,14 @@ if(QUORVEL_HARDENING)
       list(APPEND compile_flags ${flag})
     endif()
   endforeach()
-  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${compile_flags}>")
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${compile_flags}>")
   # FORTIFY works only in optimised code (glibc warns otherwise), so a Debug build goes without.
   add_compile_definitions(
-    "$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:_FORTIFY_SOURCE=2>")
+    "$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<CONFIG:Debug>>>:_FORTIFY_SOURCE=2>")
   # Position-independent code for programs and static libraries (a shared library is PIC).
   add_compile_options(
-    "$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>>>:-fPIE>")
-  add_link_options("$<$<LINK_LANGUAGE:CXX>:LINKER:-z,relro,-z,now,-z,noexecstack>")
+    "$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>>>:-fPIE>")
+  add_link_options("$<$<LINK_LANGUAGE:C,CXX>:LINKER:-z,relro,-z,now,-z,noexecstack>")
   # scripts/check-hardening.sh reads the compile commands for what the objects cannot show.
   set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 endif()

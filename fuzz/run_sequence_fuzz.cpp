@@ -68,10 +68,13 @@ ConfigText LoadFuzzText(const char *program_path) {
     return {buffer, size, 0};
 }
 
-void KeepClipboard(const char *text) {
+quorvel::CopyFailure KeepClipboard(const char *text) {
     ++world.clipboard_calls;
     world.clipboard = text;
+    return quorvel::CopyFailure::None;
 }
+
+void KeepProblem(const char *) {}
 
 // Any length of line: the size is measured first, then the line is formatted into the room it
 // needs (a long pass phrase or program path makes a long line).
@@ -96,7 +99,8 @@ int NoFlush() {
     return 0;
 }
 
-const RunEffects FuzzEffects = {FixedClock, LoadFuzzText, KeepClipboard, KeepOutput, NoFlush};
+const RunEffects FuzzEffects = {FixedClock, LoadFuzzText, KeepClipboard,
+                                KeepOutput, KeepProblem,  NoFlush};
 
 void CheckCharTable() {
     Require(CharTable[CharTableSize - 1] == 0, "table entry 127 stays 0");

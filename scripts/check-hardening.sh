@@ -4,22 +4,21 @@
 #
 #   scripts/check-hardening.sh [release-build [debian-folder]]
 #
-# Defaults: build/release (cmake --workflow --preset release), the static-pie program, and
-# build/debian (scripts/build-debian.sh), the Debian packages and their build tree, whose
-# program and libquorvel.so.1 are linked dynamically. Each program must be position-independent,
-# with full RELRO (a RELRO segment and immediate binding) and a non-executable stack, and so must
-# the shared libraries (which are position-independent by nature). Each build's own objects must
-# call the stack protector and FORTIFY's checking functions, carry the control-flow protection
-# note (on x86-64), and be compiled with stack clash protection.
+# Defaults: build/release (cmake --workflow --preset release) and build/debian
+# (scripts/build-debian.sh), the Debian packages and their build tree. Both programs are the
+# same program: linked dynamically against the C library alone (libxcb and libwayland-client
+# are opened with dlopen in clipboard mode only, and nothing of the C++ runtime is used), and
+# libquorvel.so.1 beside them. Each program must be position-independent, with full RELRO (a
+# RELRO segment and immediate binding) and a non-executable stack, and so must the shared
+# libraries (which are position-independent by nature). Each build's own objects must call the
+# stack protector and FORTIFY's checking functions, carry the control-flow protection note (on
+# x86-64), and be compiled with stack clash protection.
 #
-# The Debian program and library are checked by hardening-check (devscripts), with
+# The programs and libraries are also checked by hardening-check (devscripts), with
 # --nocfprotection because Debian 12's start-up files carry no control-flow protection note, so
 # no program or library linked with them has one. The library is also checked with --nofortify:
 # the copies it makes write into the caller's buffer, whose size the compiler cannot know, so
-# none of them can be a checked one (the objects' calls are checked below). The static-pie
-# program is checked with readelf: libc.a brings __stack_chk_fail and the *_chk functions into
-# any static program, so for the stack protector and FORTIFY only the project's own objects
-# (nm) tell.
+# none of them can be a checked one (the objects' calls are checked below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 release=${1:-build/release}
@@ -42,12 +41,13 @@ has_stack_noexec() { # a GNU_STACK header without the E flag
   readelf -lW "$1" | awk '$1 == "GNU_STACK" { found = 1; if ($0 ~ / RWE /) exec = 1 }
                           END { exit !(found && !exec) }'
 }
-is_static() { # no program interpreter, no shared library needed
-  ! readelf -lW "$1" | grep -q INTERP && ! readelf -dW "$1" | grep -q NEEDED
-}
-
 is_dynamic() { # a program interpreter: the dynamic loader
   readelf -lW "$1" | grep -q INTERP
+}
+needs_libc_alone() { # the one shared library loaded at start is the C library
+  local needed
+  needed=$(readelf -dW "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  [ "$needed" = "libc.so.6 " ] || { echo "  needs: ${needed:-nothing}"; return 1; }
 }
 
 objects_of() { # the objects CMake compiled from the project's sources in a build folder
@@ -97,15 +97,21 @@ objects_checks() { # objects_checks NAME BUILD
   check "$1: the objects have control-flow protection" every_object_has_cet "$2"
 }
 
-# The release program: static-pie.
+program_checks() { # program_checks NAME PROGRAM
+  check "$1: program: hardening-check --nocfprotection" hardening-check --nocfprotection "$2"
+  check "$1: program: dynamically linked (the C library's fixes reach it)" is_dynamic "$2"
+  check "$1: program: needs the C library alone (no desktop library, no C++ runtime)" \
+    needs_libc_alone "$2"
+  check "$1: program: position-independent (PIE)" is_pie "$2"
+  check "$1: program: RELRO segment" has_relro "$2"
+  check "$1: program: immediate binding (BIND_NOW)" binds_now "$2"
+  check "$1: program: non-executable stack" has_stack_noexec "$2"
+}
+
 program=$release/quorvel
 echo "release program: $program"
 check "release: the program exists" test -f "$program"
-check "release: static (no interpreter, no shared library)" is_static "$program"
-check "release: position-independent (PIE)" is_pie "$program"
-check "release: RELRO segment" has_relro "$program"
-check "release: immediate binding (BIND_NOW)" binds_now "$program"
-check "release: non-executable stack" has_stack_noexec "$program"
+[ ! -f "$program" ] || program_checks release "$program"
 library=$(find "$release" -name 'libquorvel.so.1' | head -n 1)
 echo "release library: ${library:-none}"
 check "release: the shared library exists" test -n "$library"
@@ -126,13 +132,7 @@ if [ -n "$deb" ] && [ -n "$library_deb" ]; then
   dpkg-deb -x "$library_deb" "$work/deb"
   program=$work/deb/usr/bin/quorvel
   library=$(ls "$work"/deb/usr/lib/*/libquorvel.so.1)
-  check "debian: program: hardening-check --nocfprotection" \
-    hardening-check --nocfprotection "$program"
-  check "debian: program: dynamically linked (the C library's fixes reach it)" is_dynamic "$program"
-  check "debian: program: position-independent (PIE)" is_pie "$program"
-  check "debian: program: RELRO segment" has_relro "$program"
-  check "debian: program: immediate binding (BIND_NOW)" binds_now "$program"
-  check "debian: program: non-executable stack" has_stack_noexec "$program"
+  program_checks debian "$program"
   check "debian: library: hardening-check --nocfprotection --nofortify" \
     hardening-check --nocfprotection --nofortify "$library"
   check "debian: library: RELRO segment" has_relro "$library"

@@ -231,7 +231,7 @@ if cmake --list-presets=package 2>/dev/null | grep -q '"windows-zip"'; then
       cmp "$work/LICENSE.crlf" "$work/$system-zip-LICENSE.txt"
     manual=$work/$system-zip-quorvel.txt
     check "$system zip: the manual text is plain text with its sections" \
-      bash -c 'grep -q "^SETTINGS FILE" "$1" && ! grep -q $'"'"'\b'"'"' "$1"' _ "$manual"
+      bash -c 'grep -q "^FILES" "$1" && ! grep -q $'"'"'\b'"'"' "$1"' _ "$manual"
     check "$system zip: the manual text has no page title or foot line" \
       bash -c '! grep -qE "QUORVEL\(1\)|QuorvelLandrix [0-9.]+ +December" "$1"' _ "$manual"
     check "$system zip: the manual text hyphenates no word across lines" \

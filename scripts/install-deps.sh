@@ -15,8 +15,10 @@ packages=(
   xvfb xclip xsel                       # clipboard mode against a real X server
   weston wl-clipboard                   # clipboard mode against a real Wayland compositor
   libxcb1-dev libxau-dev libxdmcp-dev   # our own X11 clipboard server (static archives too)
-  libwayland-dev libwayland-bin librust-wayland-protocols-dev # our own Wayland server
+  libwayland-dev libwayland-bin         # our own Wayland server (its protocol is in the sources)
   sway                                  # clipboard mode against wlroots' data-control
+  mutter xwayland dbus                  # clipboard mode under GNOME's compositor (headless)
+  python3-gi gir1.2-glib-2.0            # a keyboard for it, through mutter's D-Bus (Gio)
   libbenchmark-dev hyperfine pwgen valgrind # the bench preset and bench/*.sh
   groff-base bsdextrautils unzip            # the manual as text; the package checks
   dpkg-dev debhelper lintian devscripts git # the Debian packages, their checks, hardening-check
@@ -27,6 +29,7 @@ packages=(
   clang libclang-rt-14-dev            # the fuzz build: libFuzzer and the sanitizer runtimes
   gcovr                               # the coverage report
   emscripten node-acorn chromium      # the wasm preset: npm package, page in headless Chromium
+  nodejs                              # the package loaded on the lowest Node it names (Debian 12: 18)
 )
 # npm packs and installs the npm package. Debian's nodejs needs Debian's npm beside it; a node
 # from elsewhere (NodeSource, for example) brings its own, and Debian's would conflict with it.

@@ -13,8 +13,8 @@ int main(int argc, char **argv) {
         return 0;
     }
     // The run meets the outside world only through these.
-    const quorvel::RunEffects effects = {quorvel::ReadClock, quorvel::LoadConfigFile,
+    const quorvel::RunEffects effects = {quorvel::ReadClock,        quorvel::LoadConfigFile,
                                          quorvel::PutClipboardText, quorvel::Print,
-                                         quorvel::FlushOutput};
+                                         quorvel::PrintProblem,     quorvel::FlushOutput};
     return quorvel::RunProgram(argc, argv, effects);
 }

@@ -57,6 +57,11 @@ int Print(const char *format, ...) {
     return outcome;
 }
 
+void PrintProblem(const char *line) {
+    // Standard error is unbuffered: one call, so that the line arrives whole.
+    std::fprintf(stderr, "%s\n", line);
+}
+
 int FlushOutput() {
     errno = 0;
     const int flushed = std::fflush(stdout);

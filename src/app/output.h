@@ -12,6 +12,10 @@ __attribute__((format(printf, 1, 2)))
 #endif
 int Print(const char *format, ...);
 
+// Writes one line (its text given without the line feed) to standard error. What it meets is
+// not reported: standard error never decides the exit status.
+void PrintProblem(const char *line);
+
 // Flushes standard output. Returns 0, the error number, or OutputLost, as Print does.
 int FlushOutput();
 

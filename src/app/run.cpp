@@ -7,6 +7,7 @@
 #include "app/usage.h"
 #include "common/version.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,10 +37,22 @@ int FinishRun(const RunEffects &effects, int error) {
     return 0;
 }
 
-// The clipboard reports nothing: whatever it meets, the exit status is the output's.
+// A copy that failed is said on standard error, so that the user does not paste an older
+// clipboard believing it the password; standard output and the exit status stay the same
+// whatever the clipboard did, as scripts rely on them.
+static void ReportCopyFailure(const RunEffects &effects, CopyFailure failure) {
+    if (failure == CopyFailure::None) {
+        return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: the password was not copied to the clipboard: %s",
+                  ProgramCommand, CopyFailureReason(failure));
+    effects.print_problem(line);
+}
+
 static int PrintPasswordLine(const RunEffects &effects) {
     if ((RunSettings.RunFlags & FlagClipboard) != 0) {
-        effects.put_clipboard(PasswordBuffer);
+        ReportCopyFailure(effects, effects.put_clipboard(PasswordBuffer));
         char stars[PasswordBufferSize] = {};
         std::memset(stars, '*', std::strlen(PasswordBuffer));
         return effects.print("You Passwd\t%s\n", stars);
@@ -56,7 +69,7 @@ int RunProgram(int argc, char **argv, const RunEffects &effects) {
     std::free(text.buffer);
     BuildCharTable(CharTable, settings.UseStringBuffer, (settings.RunFlags & FlagLayout) != 0);
 
-    error = LastError(error, effects.print("%s  Ver.%.2f\t%s\n", "QuorvelLandrix",
+    error = LastError(error, effects.print("%s  Ver.%.2f\t%s\n", ProgramTitle,
                                            static_cast<double>(ProgramVersion), ""));
     error = LastError(
         error,

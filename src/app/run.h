@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/clock.h"
+#include "clipboard/clipboard.h"
 #include "common/settings.h"
 #include "config/config_file.h"
 #include "generator/char_table.h"
@@ -31,8 +32,9 @@ extern char PasswordBuffer[PasswordBufferSize];
 struct RunEffects {
     ClockReading (*read_clock)();                              // the real-time clock, read once
     ConfigText (*load_settings)(const char *program_path);     // the settings file (LoadConfigFile)
-    void (*put_clipboard)(const char *text);                   // PutClipboardText
+    CopyFailure (*put_clipboard)(const char *text);            // PutClipboardText
     int (*print)(const char *format, ...) QUORVEL_PRINTF_LIKE; // standard output (Print)
+    void (*print_problem)(const char *line);                   // standard error (PrintProblem)
     int (*flush_output)();                                     // FlushOutput
 };
 

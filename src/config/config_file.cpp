@@ -133,16 +133,17 @@ std::int32_t ConfigBufferSize(std::int64_t data_size) {
 // Reads the file's size bytes into buffer. Returns the error number of the call that failed,
 // else 0; a read that stops short without an error (the file got shorter) gives 0 as well and
 // leaves complete false.
-static int ReadExactly(const char *path, char *buffer, std::size_t size, bool &complete) {
+static int ReadExactly(const char *path, char *buffer, std::size_t size, FileReader read,
+                       bool &complete) {
     // Opened for update like the program always has, so a write-protected file is not read.
     std::FILE *file = std::fopen(path, "rb+");
     if (file == nullptr) {
         return errno;
     }
     // At most the looked-up size is read, whatever the file does meanwhile, so the zero bytes
-    // after the data stay. fread sets errno only when it fails, so it starts clear.
+    // after the data stay. A read sets errno only when it fails, so it starts clear.
     errno = 0;
-    complete = std::fread(buffer, 1, size, file) == size;
+    complete = read(buffer, size, file) == size;
     int error = complete ? 0 : errno;
     if (std::fclose(file) != 0) {
         error = errno;
@@ -153,7 +154,7 @@ static int ReadExactly(const char *path, char *buffer, std::size_t size, bool &c
 // Reads the whole file into a zero-filled buffer with room for at least 224 zero bytes after
 // the data; keeps it when the read gave exactly the size the look-up reported. Returns the
 // error number of the call that failed, else 0.
-static int ReadWholeFile(const char *path, ConfigText &text) {
+static int ReadWholeFile(const char *path, FileReader read, ConfigText &text) {
     struct stat info;
     if (stat(path, &info) != 0) {
         return errno;
@@ -168,7 +169,7 @@ static int ReadWholeFile(const char *path, ConfigText &text) {
         return errno;
     }
     bool complete = false;
-    const int error = ReadExactly(path, buffer, static_cast<std::size_t>(size), complete);
+    const int error = ReadExactly(path, buffer, static_cast<std::size_t>(size), read, complete);
     if (complete) {
         text.buffer = buffer;
         text.size = buffer_size;
@@ -178,7 +179,15 @@ static int ReadWholeFile(const char *path, ConfigText &text) {
     return error;
 }
 
+static std::size_t ReadWithFread(void *buffer, std::size_t size, std::FILE *file) {
+    return std::fread(buffer, 1, size, file);
+}
+
 ConfigText LoadConfigFile(const char *program_path) {
+    return LoadConfigFileWith(program_path, ReadWithFread);
+}
+
+ConfigText LoadConfigFileWith(const char *program_path, FileReader read) {
     ConfigText text{nullptr, 0, 0};
     char *path = static_cast<char *>(std::malloc(std::strlen(program_path) + ConfigPathExtra));
     if (path == nullptr) {
@@ -186,7 +195,7 @@ ConfigText LoadConfigFile(const char *program_path) {
         return text;
     }
     MakeConfigPath(path, program_path);
-    text.error = ReadWholeFile(path, text);
+    text.error = ReadWholeFile(path, read, text);
     std::free(path);
     return text;
 }

@@ -4,7 +4,9 @@
 
 #include "common/settings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace quorvel {
 
@@ -34,6 +36,14 @@ struct ConfigText {
 // error. A file too large to be a settings file, or one that got shorter while it was read, is
 // no file, with error 0. The caller frees the buffer with std::free.
 ConfigText LoadConfigFile(const char *program_path);
+
+// Reads up to size bytes of an open file into buffer and returns how many it read, as
+// std::fread does: fewer when the file ends first, or when a read fails and sets errno.
+using FileReader = std::size_t (*)(void *buffer, std::size_t size, std::FILE *file);
+
+// LoadConfigFile with the file's bytes taken through read, so that files which end early or
+// fail part-way (one under /sys, one truncated meanwhile) can be met on purpose.
+ConfigText LoadConfigFileWith(const char *program_path, FileReader read);
 
 // Applies the [QuorvelLandrix] section of text to settings. buffer holds size bytes, of which
 // at least the last is zero; the text ends at its first zero byte. Returns ERANGE when a number

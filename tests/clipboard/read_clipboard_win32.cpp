@@ -3,8 +3,9 @@
 //
 // Writes the text exactly as the clipboard holds it (no line feed added) to standard output.
 // Exit status: 0 when the text is there and the clipboard is marked as a secret (the monitor
-// exclusion format present, the history and cloud formats holding a zero DWORD); 2 when there
-// is no text; 3 when a marker is missing or wrong (named on standard error).
+// exclusion and "Clipboard Viewer Ignore" formats present, the history and cloud formats
+// holding a zero DWORD); 2 when there is no text; 3 when a marker is missing or wrong (named
+// on standard error).
 #include <windows.h>
 
 #include <cstdio>
@@ -51,7 +52,8 @@ int main() {
         GlobalUnlock(text);
         const bool marked = HasFormat("ExcludeClipboardContentFromMonitorProcessing", false) &
                             HasFormat("CanIncludeInClipboardHistory", true) &
-                            HasFormat("CanUploadToCloudClipboard", true);
+                            HasFormat("CanUploadToCloudClipboard", true) &
+                            HasFormat("Clipboard Viewer Ignore", false);
         status = marked ? 0 : 3;
     } else {
         std::fprintf(stderr, "no CF_TEXT on the clipboard\n");

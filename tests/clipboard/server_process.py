@@ -103,7 +103,8 @@ def other_user():
 def process_problems(pid, secrets):
     """What the server process gives away: a secret in its argument or environment strings
     (read as itself and as another user would), a working directory other than /, or a
-    descriptor that is neither /dev/null nor a socket (its connection)."""
+    descriptor that is neither /dev/null, a socket (its connection) nor the signalfd it waits on
+    for SIGTERM (which holds nothing of anyone's)."""
     problems = []
     readers = [None] + ([other_user()] if other_user() else [])
     for reader in readers:
@@ -119,7 +120,8 @@ def process_problems(pid, secrets):
             problems.append("working directory %s" % cwd)
         for fd in os.listdir("/proc/%d/fd" % pid):
             target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
-            if target != "/dev/null" and not target.startswith("socket:"):
+            if target not in ("/dev/null", "anon_inode:[signalfd]") and \
+                    not target.startswith("socket:"):
                 problems.append("holds descriptor %s: %s" % (fd, target))
     except PermissionError:
         print("note: cannot look at the server's directory and descriptors as this user")

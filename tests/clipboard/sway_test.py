@@ -17,10 +17,14 @@ wl-paste, wl-copy or (as root) setpriv is not installed.
 """
 
 import argparse
+import array
+import fcntl
 import glob
 import os
 import pwd
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -189,6 +193,133 @@ def check_process(checks, name):
     return name, problems
 
 
+class WaylandClient:
+    """Just enough of a Wayland client, on the wire, to ask the clipboard's owner for the text
+    into a descriptor of our choosing, as any client with data-control may: the registry, the
+    seat, the data-control device and the offer of the selection."""
+
+    def __init__(self, path):
+        self.connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.connection.settimeout(TIMEOUT)
+        self.connection.connect(path)
+        self.next_id = 2
+        self.received = b""
+        self.globals = {}
+        self.offer = None
+
+    def new_id(self):
+        self.next_id += 1
+        return self.next_id - 1
+
+    def send(self, target, opcode, payload, fd=None):
+        header = struct.pack("<IHH", target, opcode, 8 + len(payload))
+        ancillary = []
+        if fd is not None:
+            ancillary = [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array("i", [fd]))]
+        self.connection.sendmsg([header + payload], ancillary)
+
+    @staticmethod
+    def string(text):
+        data = text.encode() + b"\0"
+        return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+    def events(self):
+        """The next event as (object, opcode, payload)."""
+        while True:
+            if len(self.received) >= 8:
+                target, opcode, size = struct.unpack("<IHH", self.received[:8])
+                if len(self.received) >= size:
+                    payload, self.received = self.received[8:size], self.received[size:]
+                    return target, opcode, payload
+            chunk = self.connection.recv(65536)
+            if not chunk:
+                raise OSError("the compositor closed the connection")
+            self.received += chunk
+
+    def roundtrip(self, device=None):
+        """Sends wl_display.sync and handles the events up to its answer."""
+        callback = self.new_id()
+        self.send(1, 0, struct.pack("<I", callback))
+        while True:
+            target, opcode, payload = self.events()
+            if target == callback:
+                return
+            if target == 1 and opcode == 0:
+                raise OSError("a protocol error from the compositor")
+            if target == self.registry and opcode == 0:
+                name, length = struct.unpack("<II", payload[:8])
+                self.globals[payload[8:8 + length - 1].decode()] = name
+            if target == device and opcode == 1:  # the selection's offer, or 0 for none
+                self.offer = struct.unpack("<I", payload[:4])[0]
+
+    def bind(self, interface, version):
+        bound = self.new_id()
+        self.send(self.registry, 0, struct.pack("<I", self.globals[interface]) +
+                  self.string(interface) + struct.pack("<II", version, bound))
+        return bound
+
+    def selection_offer(self):
+        """The offer of the clipboard's selection, or None."""
+        self.registry = self.new_id()
+        self.send(1, 1, struct.pack("<I", self.registry))
+        self.roundtrip()
+        seat = self.bind("wl_seat", 1)
+        manager = self.bind("zwlr_data_control_manager_v1", 1)
+        device = self.new_id()
+        self.send(manager, 1, struct.pack("<II", device, seat))
+        self.roundtrip(device)
+        return self.offer or None
+
+    def receive(self, offer, mime_type, fd):
+        self.send(offer, 0, self.string(mime_type), fd)
+        self.roundtrip()
+
+    def close(self):
+        self.connection.close()
+
+
+def full_pipe():
+    """A pipe whose buffer is full: (read end, write end)."""
+    read_end, write_end = os.pipe()
+    flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
+    fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    try:
+        while True:
+            os.write(write_end, b"x" * 65536)
+    except BlockingIOError:
+        pass
+    fcntl.fcntl(write_end, fcntl.F_SETFL, flags)
+    return read_end, write_end
+
+
+def check_full_pipe_reader(checks, name):
+    """Readers that ask for the text into a full pipe, and hold it without reading, stop no
+    other paste: the server never waits on a reader."""
+    problems, password, server = checks.copy_with_server([81])
+    client = WaylandClient(os.path.join(checks.sway.runtime, checks.sway.socket()))
+    held = []
+    try:
+        offer = client.selection_offer()
+        if offer is None:
+            problems.append("the selection has no offer")
+        for mime_type in ([b"text/plain;charset=utf-8", b"text/plain", b"UTF8_STRING"]
+                          if offer else []):
+            read_end, write_end = full_pipe()
+            held.append(read_end)
+            client.receive(offer, mime_type.decode(), write_end)
+            os.close(write_end)
+        for attempt in range(3):
+            problems += checks.pasted(password)
+    except (OSError, RuntimeError) as error:
+        problems.append("%s" % error)
+    finally:
+        client.close()
+        for fd in held:
+            os.close(fd)
+    problems += checks.end(server)
+    return name, problems
+
+
 def wl_copy_buffers(owner):
     """The temporary folders wl-copy made for the given user: /tmp/wl-copy-buffer-*."""
     found = set()
@@ -257,6 +388,7 @@ def main():
                     check_cleared(checks, "clear time 3: then empty, the server gone", 3),
                     check_later_copy_stays(checks, "clear time 3: a later copy stays"),
                     check_process(checks, "the server shows no secret, holds nothing"),
+                    check_full_pipe_reader(checks, "readers holding a full pipe stop no paste"),
                 ]
             else:
                 results = [check_fallback(checks, "no server of ours: wl-copy")]

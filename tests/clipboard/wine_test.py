@@ -14,10 +14,11 @@ quorvel.exe -c and of the test programs beside it:
                  [--wine wine --wineserver wineserver]
 
 Cases: the copy itself; a clipboard held for 300 ms (waited out: the password lands) and for
-4 s (given up: the old contents stay); and QUORVEL_CLIP_TIME, which has a detached helper
-empty the clipboard after the time unless something else was copied meanwhile, in which case
-the helper ends at once. The screen
-and the exit status are the same in every case. Times are reported as figures, never tested.
+4 s (given up: the old contents stay, and the run says on standard error that the password was
+not copied, where a copy that worked says nothing); and QUORVEL_CLIP_TIME, which has a
+detached helper empty the clipboard after the time unless something else was copied
+meanwhile, in which case the helper ends at once. The screen and the exit status are the same
+in every case. Times are reported as figures, never tested.
 
 The runs use a wine prefix and server of their own: other tests running at the same time put
 their own passwords on the clipboard of the shared one, and stopping this server at the end
@@ -40,6 +41,8 @@ OTHER_TEXT = b"copied meanwhile"
 # A helper whose copy was replaced ends within a second or so; it would otherwise sleep out
 # its clear time of a minute.
 SUPERSEDED_SECONDS = 10
+# What the run says on standard error when the clipboard stayed busy (line ends as LF).
+STAYED_BUSY = b"quorvel: the password was not copied to the clipboard: the clipboard stayed busy\n"
 
 
 def password_line(out):
@@ -140,7 +143,7 @@ def main():
             args = ["-s", "12", "99"]
             plain, plain_status, _, _ = run(wine + [program] + args)
             password = password_line(plain)
-            out, status, _, copy_seconds = run(wine + [program, "-c"] + args)
+            out, status, copy_errors, copy_seconds = run(wine + [program, "-c"] + args)
             held, reader_status, reader_errors, _ = run(wine + [tool["read_clipboard"]])
             usage, usage_status, _, _ = run(wine + [program, "-c", "-x"])
             after_usage = clipboard()
@@ -166,6 +169,10 @@ def main():
                 holder.wait(timeout=TIMEOUT)
                 name = "clipboard held %d ms" % hold_ms
                 check_screen(name, result)
+                said = result[2].replace(b"\r\n", b"\n")
+                if said != (b"" if lands else STAYED_BUSY):
+                    problems.append("%s: stderr %r, expected %r" % (
+                        name, result[2], b"" if lands else STAYED_BUSY))
                 if holder.returncode != 0 or not log_has(hold_log, b"released"):
                     problems.append("%s: the holder failed" % name)
                 expected = password if lands else OLD_TEXT
@@ -253,6 +260,8 @@ def main():
             problems.append("clipboard holds %r, expected %r" % (held, password))
     if (status, plain_status) != (0, 0):
         problems.append("exit status %d with -c, %d without" % (status, plain_status))
+    if copy_errors:
+        problems.append("a copy that worked wrote %r on stderr" % copy_errors)
     if reader_status != 0:
         problems.append("read_clipboard.exe ended with %d: %r" % (reader_status, reader_errors))
     if b"Usage: " not in usage or usage_status != 0:

@@ -4,27 +4,32 @@
 reads back under each type, the secret hint for clipboard managers, the ends of the server
 (another copy, the clear time) and what the server process shows of itself.
 
-    x11_server_test.py --program build/dev/quorvel
+    x11_server_test.py --program build/dev/quorvel --requestor build/dev/tests/x11_requestor
 
 The runs get a PATH holding only stand-ins for xclip and xsel, which note that they were called
 and fail: only the program's own server can copy, and a run that calls a tool although its
-server serves is caught.
+server serves is caught. x11_requestor (x11_requestor.cpp) asks the server the way xclip
+cannot: a burst of requests, a request with a time of its choosing, or one it makes up and
+sends to the server's window itself.
 Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when Xvfb or xclip is
 not installed.
 """
 
 import argparse
 import os
+import resource
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import server_process
-from x11_test import Display, password_line, read_again, report
+from x11_test import Display, password_line, read_again, report, stopped_run_problems
 
 TIMEOUT = 15  # a hang detector only; a run takes milliseconds
 CLEAR = "QUORVEL_CLIP_TIME"
@@ -343,9 +348,276 @@ def check_hanging_desktop(session, name):
     return name, problems
 
 
+def requestor(session, *args):
+    """(what x11_requestor printed, its exit status)."""
+    done = subprocess.run([session.requestor] + [str(a) for a in args],
+                          stdin=subprocess.DEVNULL, capture_output=True,
+                          env=dict(session.env(), PATH="/usr/bin:/bin"), timeout=120)
+    return done.stdout.strip(), done.returncode
+
+
+# Bursts of requests, each answered completely; the requestor gives up on one that hears
+# nothing for 5 s (a server answers thousands in well under a second). Bursts of a few
+# thousand are the ones most likely to leave answers waiting in a server that stops reading
+# its queue; a dozen of them, so that such a server is caught, not only now and then.
+BURST = 2000
+BURSTS = 12
+
+
+def check_burst(session, name):
+    problems, password, server = session.copy([88])
+    for burst in range(BURSTS):
+        said, status = requestor(session, "burst", BURST)
+        if status != 0:
+            problems.append("burst %d of %d requests: %s" % (burst + 1, BURST, said.decode()))
+            break
+    got, _ = session.read()
+    if got != password:
+        problems.append("after the bursts the clipboard holds %r, expected %r" % (got, password))
+    problems += session.end(server)
+    return name, problems
+
+
+def check_requests(session, name):
+    """Requests that are not for our copy are refused, with no property in the answer: one
+    made up and sent to our window for PRIMARY (which we never took), and one whose time is
+    before we took the selection. A time from then on, or CurrentTime, gets the text."""
+    problems, password, server = session.copy([87])
+    stamp, _ = session.read("TIMESTAMP")
+    owned_since = int(stamp) if stamp.strip().isdigit() else 0
+    if owned_since < 2:
+        problems.append("TIMESTAMP gave %r" % stamp)
+    answer = b"answered " + (password or b"")
+    rows = [
+        ("a made-up request for PRIMARY", "forge", "PRIMARY", 0, b"refused"),
+        ("a made-up request for PRIMARY with our time", "forge", "PRIMARY", owned_since,
+         b"refused"),
+        ("a request from before we owned the selection", "ask", "CLIPBOARD", owned_since - 1,
+         b"refused"),
+        ("a request with the time 1", "ask", "CLIPBOARD", 1, b"refused"),
+        ("a request with the time we took it", "ask", "CLIPBOARD", owned_since, answer),
+        ("a request with CurrentTime", "ask", "CLIPBOARD", 0, answer),
+    ]
+    for what, how, selection, time_stamp, expected in rows:
+        said, status = requestor(session, how, selection, time_stamp)
+        if (said, status) != (expected, 0):
+            problems.append("%s: %r (status %d), expected %r" % (what, said, status, expected))
+    problems += session.end(server)
+    return name, problems
+
+
+def cpu_ticks(pid):
+    """The processor time (user and system, in clock ticks) the process has used, or None."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return int(fields[11]) + int(fields[12])
+
+
+# A serving server sleeps in poll() until the X server writes to it: over the two seconds it
+# uses no processor time at all. One tick is allowed for a wakeup that falls on a tick (the
+# kernel charges a whole tick to the process running when it comes); one that polls with no
+# timeout uses a whole core, a hundred ticks a second and more.
+IDLE_SECONDS = 2
+IDLE_TICKS = 1
+
+
+def check_idle(session, name):
+    problems, _, server = session.copy([86])
+    time.sleep(0.2)  # the server's own start is done by now
+    before = cpu_ticks(server) if server else None
+    time.sleep(IDLE_SECONDS)
+    after = cpu_ticks(server) if server else None
+    if before is None or after is None:
+        problems.append("could not read the server's processor time")
+    elif after - before > IDLE_TICKS:
+        problems.append("the idle server used %d ticks in %d s (%d ticks a second)" % (
+            after - before, IDLE_SECONDS, os.sysconf("SC_CLK_TCK")))
+    problems += session.end(server)
+    return name, problems
+
+
+def setup_reply(request):
+    """An X server's reply accepting a connection: one screen, no depths or formats, in the byte
+    order the client asked for."""
+    order = "<" if request[:1] == b"l" else ">"
+    vendor = b"fake"
+    fixed = struct.pack(order + "IIIIHHBBBBBBBB4x", 1, 0x00200000, 0x001FFFFF, 0, len(vendor),
+                        65535, 1, 0, 0, 0, 32, 32, 8, 255)
+    screen = struct.pack(order + "IIIIIHHHHHHIBBBB", 0x25, 0x20, 0xFFFFFF, 0, 0, 320, 240, 80,
+                         60, 1, 1, 0x21, 0, 0, 24, 0)
+    data = fixed + vendor + screen
+    return struct.pack(order + "BxHHH", 1, 11, 0, len(data) // 4) + data
+
+
+def read_exactly(connection, count):
+    data = b""
+    while len(data) < count:
+        chunk = connection.recv(count - len(data))
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def serve_setup_then_close(listener):
+    """Accepts each connection, answers its setup as an X server would, then closes it."""
+    while True:
+        try:
+            connection, _ = listener.accept()
+        except OSError:
+            return  # the listener was closed: the check is over
+        with connection:
+            connection.settimeout(5)
+            try:
+                request = read_exactly(connection, 12)
+                if len(request) == 12:
+                    order = "<" if request[:1] == b"l" else ">"
+                    name_length, data_length = struct.unpack(order + "HH", request[6:10])
+                    read_exactly(connection, -name_length % 4 + name_length +
+                                 -data_length % 4 + data_length)
+                    connection.sendall(setup_reply(request))
+            except OSError:
+                pass
+
+
+def check_cut_after_setup(session, name):
+    """An X server that accepts the connection and its setup, then cuts it: the tools."""
+    listener, display = silent_display()
+    if listener is None:
+        print("note: no free port for a display that cuts the connection")
+        return name, []
+    server = threading.Thread(target=serve_setup_then_close, args=(listener,), daemon=True)
+    server.start()
+    expected, _ = session.run([85])
+    password = password_line(expected) or b""
+    starred = expected.replace(password, b"*" * len(password))
+    problems = []
+    try:
+        out, status = session.run(["-c", 85], DISPLAY=display)
+        if (out, status) != (starred, 0):
+            problems.append("printed %r, exit status %d; expected %r, 0" % (out, status,
+                                                                            starred))
+    except subprocess.TimeoutExpired:
+        problems.append("the run did not return within %d s" % TIMEOUT)
+    finally:
+        listener.shutdown(socket.SHUT_RDWR)
+        listener.close()
+        server.join(5)
+    if os.path.exists(session.called):
+        os.unlink(session.called)
+    else:
+        problems.append("no tool was tried after the connection was cut")
+    if server_process.servers():
+        problems.append("a server of ours runs: %r" % server_process.servers())
+    return name, problems
+
+
+def lowered_descriptors(limit):
+    def lower():
+        hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+        resource.setrlimit(resource.RLIMIT_NOFILE, (limit, hard))
+
+    return lower
+
+
+def check_few_descriptors(session, name):
+    """ulimit -n 4: the standard streams and one more. The screen and the status are the
+    usual ones, and the run is not killed; whether our server could still serve is not asked."""
+    expected, _ = session.run([84])
+    password = password_line(expected)
+    command = [session.program, "-c", "84"]
+    problems = []
+    try:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                              env=session.env(), timeout=TIMEOUT,
+                              preexec_fn=lowered_descriptors(4))
+        starred = expected.replace(password, b"*" * len(password)) if password else None
+        if (done.stdout, done.returncode) != (starred, 0):
+            problems.append("printed %r, exit status %d; expected %r, 0" % (
+                done.stdout, done.returncode, starred))
+    except subprocess.TimeoutExpired:
+        problems.append("the run did not return within %d s" % TIMEOUT)
+    if os.path.exists(session.called):
+        os.unlink(session.called)
+    server = server_process.wait_server(1)
+    if server is not None:
+        problems += session.end(server)
+    return name, problems
+
+
+def check_stopped_start(session, name):
+    problems = []
+    for attempt in range(3):
+        seed = 83 + attempt * 1000
+        problems += ["attempt %d: %s" % (attempt + 1, p) for p in stopped_run_problems(
+            [session.program, "-c", seed], session.env(), session.password([seed]),
+            lambda: session.read()[0])]
+    if server_process.servers():
+        problems.append("a server of ours runs: %r" % server_process.servers())
+        server_process.reap()
+    return name, problems
+
+
+# What a run says on standard error when no way put the password on the clipboard.
+NOT_COPIED = b"quorvel: the password was not copied to the clipboard: "
+
+
+def dead_display():
+    """The name of a display that no X server of this machine serves."""
+    for number in range(900, 1000):
+        if not any(os.path.exists(path % number) for path in ("/tmp/.X11-unix/X%d",
+                                                               "/tmp/.X%d-lock")):
+            return ":%d" % number
+    return ":999"
+
+
+def check_said(session, name):
+    """The line on standard error: none for a copy that works, the reason for one that does
+    not. The screen and the status are the same in every case."""
+    expected, _ = session.run([82])
+    password = password_line(expected) or b""
+    starred = expected.replace(password, b"*" * len(password))
+    gone = dead_display()
+    nothing = tempfile.mkdtemp(prefix="quorvel-no-tools-")
+    rows = [
+        ("a working copy", {}, b""),
+        ("a display that is gone, no tool on PATH", dict(DISPLAY=gone, PATH=nothing),
+         NOT_COPIED + b"the display could not be reached\n"),
+        ("a display that is gone, every tool failing", dict(DISPLAY=gone),
+         NOT_COPIED + b"the clipboard refused it\n"),
+        ("no display at all", dict(DISPLAY=""), NOT_COPIED +
+         b"DISPLAY and WAYLAND_DISPLAY are not set\n"),
+    ]
+    problems = []
+    try:
+        for what, extra, said in rows:
+            done = subprocess.run([session.program, "-c", "82"], stdin=subprocess.DEVNULL,
+                                  capture_output=True, env=session.env(**extra),
+                                  timeout=TIMEOUT)
+            if (done.stdout, done.returncode) != (starred, 0):
+                problems.append("%s: printed %r, exit status %d" % (what, done.stdout,
+                                                                    done.returncode))
+            if done.stderr != said:
+                problems.append("%s: stderr %r, expected %r" % (what, done.stderr, said))
+            if password and password in done.stderr:
+                problems.append("%s: the password is on stderr" % what)
+            if os.path.exists(session.called):
+                os.unlink(session.called)
+            server = server_process.wait_server(1) if not extra else None
+            if server is not None:
+                problems += session.end(server)
+    finally:
+        os.rmdir(nothing)
+    return name, problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--requestor", required=True, help="the built x11_requestor")
     # The build has our Wayland server too (the dynamically linked ones); without it the
     # Wayland way fails at once and no Wayland taker runs.
     parser.add_argument("--own-server", action="store_true")
@@ -367,6 +639,7 @@ def main():
                     f.write('#!/bin/sh\nPATH=/usr/bin:/bin\n: >"$(dirname "$0")/called"\nexit 1\n')
                 os.chmod(os.path.join(stand_ins, tool), 0o700)
             session = Session(program, display, stand_ins, options.own_server)
+            session.requestor = os.path.abspath(options.requestor)
             results = [
                 check_types(session, "the text types, the hint, and other types refused"),
                 check_replaced(session, "another copy ends the server"),
@@ -380,6 +653,14 @@ def main():
                 check_process(session, "the same with a clear time", "60"),
                 check_hanging_display(session, "an X server that never answers: the tools"),
                 check_hanging_desktop(session, "hanging Wayland and X servers: within the bound"),
+                check_burst(session, "bursts of %d requests: each one answered" % BURST),
+                check_requests(session, "PRIMARY and requests from before our time refused"),
+                check_idle(session, "an idle server uses no processor time"),
+                check_cut_after_setup(session, "a connection cut after its setup: the tools"),
+                check_few_descriptors(session, "ulimit -n 4: the screen and status unchanged"),
+                check_stopped_start(session, "SIGTERM to a run stopped while its server starts "
+                                    "ends the copy too"),
+                check_said(session, "a failed copy says why on stderr, a working one nothing"),
             ]
     finally:
         server_process.reap()

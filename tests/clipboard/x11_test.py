@@ -17,6 +17,7 @@ or, with --with-wl-copy, wl-copy is not installed.
 import argparse
 import os
 import re
+import signal
 import stat
 import statistics
 import shutil
@@ -241,6 +242,69 @@ def figure(program, display, name, args, env, runs=9):
     print("figure: %s: %.1f ms (median of %d)" % (name, statistics.median(times) * 1000, runs))
 
 
+def first_child(pid, seconds=5):
+    """The first child the process starts, watched for as closely as we can; None if none."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                children = f.read().split()
+        except OSError:
+            return None
+        if children:
+            return int(children[0])
+        time.sleep(0.0005)
+    return None
+
+
+def stopped_run_problems(command, env, password, read):
+    """Stops the run as soon as its first child appears, lets the copy take the selection,
+    then sends SIGTERM and SIGCONT: the run ends by the signal, and afterwards nothing serves
+    the password (read gives what the clipboard holds)."""
+    run = subprocess.Popen([str(a) for a in command], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    problems = []
+    child = first_child(run.pid)
+    if child is not None:
+        run.send_signal(signal.SIGSTOP)
+    deadline = time.monotonic() + 5
+    while read() != password and time.monotonic() < deadline:
+        time.sleep(0.02)
+    if child is None:
+        problems.append("the run started no child")
+    elif read() != password:
+        problems.append("the copy did not take the selection while the run was stopped")
+    run.send_signal(signal.SIGTERM)
+    run.send_signal(signal.SIGCONT)
+    try:
+        status = run.wait(timeout=TIMEOUT)
+        if status != -signal.SIGTERM:
+            problems.append("the run ended with %d, expected %d" % (status, -signal.SIGTERM))
+    except subprocess.TimeoutExpired:
+        run.kill()
+        run.wait()
+        problems.append("the run did not end within %d s of SIGTERM" % TIMEOUT)
+    deadline = time.monotonic() + 3
+    while read() == password and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if read() == password:
+        problems.append("the password is still served after the run ended by SIGTERM")
+    return problems
+
+
+def check_stopped_start(program, display, name, args, env):
+    """SIGTERM to a run stopped while its tool starts ends the copy too (a few times)."""
+    problems = []
+    for attempt in range(3):
+        seed = args[-1] + attempt * 1000
+        password = password_line(run(program, args[:-1] + [seed], env)[0])
+        set_clipboard(display, BEFORE)
+        problems += ["attempt %d: %s" % (attempt + 1, p) for p in stopped_run_problems(
+            [program, "-c"] + args[:-1] + [seed], env, password,
+            lambda: get_clipboard(display))]
+    return name, problems
+
+
 # out=$( { quorvel -c >/dev/null; } 3>&1 ): ends only when nothing holds descriptor 3, so a
 # server that inherited it would hold the capture up until the hang detector stops it.
 CAPTURE_FD3 = 'out=$( { "$0" "$@" >/dev/null; } 3>&1 ); printf "%s" "$out"'
@@ -325,6 +389,10 @@ def main():
                                 x_env(display, x11)),
                 check_untouched(program, display, "-c -m touches no clipboard", ["-c", "-m"],
                                 x_env(display, x11)),
+                check_stopped_start(program, display, "SIGTERM to a run stopped while xclip "
+                                    "starts ends the copy too", [81], x_env(display, x11)),
+                check_stopped_start(program, display, "the same with a clear time", [80],
+                                    x_env(display, x11, **{clear: "60"})),
             ]
             figure(program, display, "-c with xclip", ["-c", 5], x_env(display, x11))
             figure(program, display, "-c with xclip, clear time 1", ["-c", 5],

@@ -5,13 +5,16 @@
 Installs the build into a fresh prefix, component by component, and checks what each holds;
 then builds consumer.c against the development files alone, with find_package (shared and
 static library) and with pkg-config (shared, and --static), using the C compiler alone, and
-runs each build over every published vector. Exits 77 (skip) when pkg-config is missing, after
-the find_package part has passed.
+runs each build over every published vector. With a shared library, each program must also
+start without help from the environment: the find_package build through the RUNPATH CMake
+gives it, and docs/library.md's own commands for a prefix the loader does not search, run as
+written. Exits 77 (skip) when pkg-config is missing, after the find_package part has passed.
 """
 
 import argparse
 import glob
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -53,6 +56,52 @@ def check_consumer(name, program, vectors, env=None):
         print("FAIL %s" % name)
 
 
+def runpath(program):
+    """The folders of the program's RUNPATH (or old-style RPATH)."""
+    dynamic = subprocess.run(["readelf", "-d", program], stdout=subprocess.PIPE,
+                             text=True).stdout
+    found = re.search(r"\((?:RUNPATH|RPATH)\)\s+Library r(?:un)?path: \[([^]]*)\]", dynamic)
+    return found[1].split(":") if found else []
+
+
+def without_library_path():
+    env = dict(os.environ)
+    env.pop("LD_LIBRARY_PATH", None)
+    return env
+
+
+def check_docs_commands(docs, work, cc, flags, pc_dir, libdir):
+    """docs/library.md's commands for a program linked against the library under a prefix,
+    run as written (cc standing for this build's compiler and flags), with its example."""
+    with open(docs, encoding="utf-8") as f:
+        text = f.read()
+    example = re.search(r"```c\n(.*?)```", text, re.S)
+    commands = re.search(r"```sh\n(.*?)```", text, re.S)
+    if example is None or commands is None:
+        problems.append("%s has no C example or no sh block" % docs)
+        return
+    expected = re.search(r"/\* prints (\S+) \*/", example[1])
+    folder = os.path.join(work, "docs-commands")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "example.c"), "w", encoding="utf-8") as f:
+        f.write(example[1])
+    script = 'cc() { "$QUORVEL_CC" $QUORVEL_FLAGS "$@"; }\nset -e\n' + commands[1]
+    env = dict(without_library_path(), PKG_CONFIG_PATH=pc_dir, PKG_CONFIG_LIBDIR=pc_dir,
+               QUORVEL_CC=cc, QUORVEL_FLAGS=" ".join(flags))
+    result = run(["sh", "-c", script], cwd=folder, env=env)
+    printed = result.stdout.decode(errors="replace")
+    if result.returncode == 0 and (expected is None or printed != expected[1] + "\n"):
+        problems.append("the commands of %s printed %r" % (docs, printed))
+    elif result.returncode == 0:
+        # Started through its own RUNPATH, not through a libquorvel this machine may have.
+        folders = [os.path.realpath(d) for d in runpath(os.path.join(folder, "example"))]
+        if os.path.realpath(libdir) not in folders:
+            problems.append("the example of %s has the RUNPATH %s" % (docs, folders))
+        else:
+            print("ok   %s: the example runs through its RUNPATH and prints %s" %
+                  (os.path.basename(docs), printed.strip()))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -64,6 +113,7 @@ def main():
     parser.add_argument("--vectors", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--shared", action="store_true", help="a shared library was built")
+    parser.add_argument("--docs", help="docs/library.md, whose commands are run")
     args = parser.parse_args()
 
     shutil.rmtree(args.work, ignore_errors=True)
@@ -133,8 +183,16 @@ def main():
     check_consumer("find_package, Quorvel::quorvel_static", os.path.join(build, "consumer_static"),
                    args.vectors)
     if args.shared:
-        check_consumer("find_package, Quorvel::quorvel", os.path.join(build, "consumer_shared"),
-                       args.vectors)
+        consumer = os.path.join(build, "consumer_shared")
+        check_consumer("find_package, Quorvel::quorvel", consumer, args.vectors,
+                       env=without_library_path())
+        library_folder = os.path.dirname(
+            glob.glob(prefix + "/**/libquorvel.so.1", recursive=True)[0])
+        if os.path.realpath(library_folder) in [os.path.realpath(d) for d in runpath(consumer)]:
+            print("ok   find_package, Quorvel::quorvel: a RUNPATH to the library's folder")
+        else:
+            problems.append("the find_package consumer has the RUNPATH %s, not %s" %
+                            (runpath(consumer), library_folder))
 
     # pkg-config, with the C compiler called by hand.
     pkg_config = shutil.which("pkg-config")
@@ -161,6 +219,8 @@ def main():
         if not problems:
             check_consumer("pkg-config, shared", shared, args.vectors,
                            env=dict(os.environ, LD_LIBRARY_PATH=libdir))
+        if args.docs and not problems:
+            check_docs_commands(args.docs, args.work, args.cc, flags, pc_dir, libdir)
     # --static: the archive picked over the shared library, and nothing else asked for. Run
     # without the library's folder on any search path, so a shared libquorvel could not load.
     static = os.path.join(args.work, "pkg-config-static")

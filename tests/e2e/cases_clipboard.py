@@ -338,6 +338,18 @@ def server_left(work):
     return None
 
 
+def server_ended(work):
+    """The server a tool left behind was ended with the tool: the copy it belonged to was
+    stopped, and nothing may go on serving the password."""
+    pid = recorded_pid(work, "server")
+    if pid is None:
+        return "the tool left no server"
+    if not gone(pid, work):
+        stop_if_ours(pid, work)
+        return "the server %d the tool left was still running" % pid
+    return None
+
+
 def server_stopped(tool, args):
     """Stops the stand-in's server once the run is over; the tool was used as given."""
 
@@ -618,9 +630,50 @@ def keeper_view(work):
     pid = recorded_pid(work, "view.pid")
     if pid is None or not gone(pid, work, 15):
         return "the tool was never ended"
-    expected = repr([True, ["/dev/null"] * 3, "/"]).encode()
+    # Its own signalfd, on which it waits for SIGTERM, holds nothing of the caller's.
+    expected = repr([True, ["/dev/null"] * 3 + ["anon_inode:[signalfd]"], "/"]).encode()
     if read(work, "view") != expected:
         return "the keeper: %r, expected %r" % (read(work, "view"), expected)
+    return None
+
+
+def started_once(*names):
+    """Each of these tools was started exactly once (its stand-in adds a line per start)."""
+
+    def inspect(work):
+        starts = {name: len((read(work, name + ".starts") or b"").splitlines())
+                  for name in names}
+        wrong = ["%s %d times" % (name, count) for name, count in starts.items() if count != 1]
+        return "started %s, expected once each" % ", ".join(wrong) if wrong else None
+
+    return inspect
+
+
+def not_in_environment(tool, variable):
+    """The tool ran, and the variable was not in its environment."""
+
+    def inspect(work):
+        names = read(work, tool + ".environment")
+        if names is None:
+            return "%s noted no environment" % tool
+        if variable.encode() in names.split():
+            return "%s was started with %s set" % (tool, variable)
+        return None
+
+    return inspect
+
+
+def stopped_and_continued(work):
+    """The stand-in stopped the program and let it go on again."""
+    if read(work, "signal.sent") != b"STOP\nCONT\n":
+        return "the tool did not stop and continue the program: %r" % read(work, "signal.sent")
+    return None
+
+
+def end_any_keeper(work):
+    """Ends the keeper's tool, if one serves, and waits for the keeper to go."""
+    if recorded_pid(work, "xclip.pid") is not None:
+        end_keeper(work, "xclip")
     return None
 
 
@@ -656,15 +709,23 @@ WL_COPY = "--type text/plain"
 WL_COPY_SERVE = "--foreground --type text/plain"
 SESSION = str(os.getsid(0))
 
+# What a run says on standard error when no way put the password on the clipboard (a copy that
+# worked says nothing there): one line, with the most telling reason.
+NOT_COPIED = b"quorvel: the password was not copied to the clipboard: "
+NO_DISPLAY = NOT_COPIED + b"DISPLAY and WAYLAND_DISPLAY are not set\n"
+NO_TOOL = NOT_COPIED + b"no clipboard tool was found\n"
+REFUSED = NOT_COPIED + b"the clipboard refused it\n"
+NO_ANSWER = NOT_COPIED + b"the desktop did not answer in time\n"
+
 CASES = [
     # Which tool, how it is started and what it reads
     dict(name="X11: xclip, password on stdin", args=ARGS, env=X11, setup=[ALL_TOOLS],
-         inspect=used("xclip", XCLIP), out=STARS, status=0),
+         inspect=used("xclip", XCLIP), out=STARS, err=b"", status=0),
     dict(name="X11 without xclip: xsel", args=ARGS, env=X11,
          setup=[tools(wl_copy="record", xsel="record")], inspect=used("xsel", XSEL),
-         out=STARS, status=0),
+         out=STARS, err=b"", status=0),
     dict(name="Wayland: wl-copy with a type, so that it guesses none", args=ARGS, env=BOTH,
-         setup=[ALL_TOOLS], inspect=used("wl-copy", WL_COPY), out=STARS, status=0),
+         setup=[ALL_TOOLS], inspect=used("wl-copy", WL_COPY), out=STARS, err=b"", status=0),
     dict(name="Wayland without wl-copy: the X11 tool", args=ARGS, env=BOTH,
          setup=[tools(xclip="record", xsel="record")], inspect=used("xclip", XCLIP),
          out=STARS, status=0),
@@ -672,12 +733,13 @@ CASES = [
          env=dict(X11, WAYLAND_DISPLAY=""), setup=[ALL_TOOLS], inspect=used("xclip", XCLIP),
          out=STARS, status=0),
     dict(name="Wayland only, no wl-copy: no X11 tool", args=ARGS, env=WAYLAND,
-         setup=[tools(xclip="record", xsel="record")], inspect=unused, out=STARS, status=0),
+         setup=[tools(xclip="record", xsel="record")], inspect=unused, out=STARS, err=NO_TOOL,
+         status=0),
     dict(name="no display: no tool", args=ARGS, env=NEITHER, setup=[ALL_TOOLS], inspect=unused,
-         out=STARS, status=0),
+         out=STARS, err=NO_DISPLAY, status=0),
     dict(name="an empty DISPLAY is no display: no tool", args=ARGS,
          env=dict(NEITHER, DISPLAY="", WAYLAND_DISPLAY=""), setup=[ALL_TOOLS], inspect=unused,
-         out=STARS, status=0),
+         out=STARS, err=NO_DISPLAY, status=0),
 
     # A tool that fails falls back to the next, each with the whole text on a fresh pipe
     dict(name="wl-copy fails (a stale Wayland display): xclip", args=ARGS, env=BOTH,
@@ -694,10 +756,10 @@ CASES = [
          status=0),
     dict(name="every tool fails", args=ARGS, env=BOTH,
          setup=[tools(wl_copy="fail", xclip="fail", xsel="fail")], inspect=unused, out=STARS,
-         status=0),
+         err=REFUSED, status=0),
     dict(name="one timeout for the whole copy: a hanging tool ends it", args=ARGS, env=BOTH,
          setup=[tools(wl_copy="hang", xclip="record")], inspect=both(stopped, unused),
-         out=STARS, status=0),
+         out=STARS, err=NO_ANSWER, status=0),
 
     # The tool gets the pipe, /dev/null and nothing else of ours, and is started apart
     dict(name="the tool gets no descriptor beyond its standard ones", args=ARGS, env=X11,
@@ -717,22 +779,23 @@ CASES = [
          inspect=both(nothing_blocked("xclip"), used("xclip", XCLIP)), out=STARS, status=0),
 
     # A missing, failing or slow tool changes nothing the run shows
-    dict(name="no tool on PATH", args=ARGS, env=BOTH, setup=[tools()], out=STARS, status=0),
+    dict(name="no tool on PATH", args=ARGS, env=BOTH, setup=[tools()], out=STARS, err=NO_TOOL,
+         status=0),
     dict(name="a tool that fails without reading", args=ARGS, env=X11,
-         setup=[tools(xclip="fail_without_reading")], out=STARS, status=0),
+         setup=[tools(xclip="fail_without_reading")], out=STARS, err=REFUSED, status=0),
     dict(name="a tool that hangs is stopped", args=ARGS, env=X11, setup=[tools(xclip="hang")],
-         inspect=stopped, out=STARS, status=0),
+         inspect=stopped, out=STARS, err=NO_ANSWER, status=0),
     dict(name="the server a tool leaves does not hold the output", args=ARGS, env=X11,
          setup=[tools(xclip="leave_server")], inspect=server_stopped("xclip", XCLIP),
          out=STARS, status=0),
     dict(name="an earlier error number survives the clipboard",
          args=["-c", "-s", 2147483648, SEED], env=X11,
          setup=[tools(xclip="fail_without_reading")],
-         out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", status=1),
+         out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", err=REFUSED, status=1),
     dict(name="an earlier error number survives the keeper",
          args=["-c", "-s", 2147483648, SEED], env=clear_after(X11, "1"),
          setup=[tools(xclip="fail", xsel="fail")],
-         out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", status=1),
+         out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", err=REFUSED, status=1),
     dict(name="closed standard output: the tool still gets the password", args=ARGS, env=X11,
          setup=[ALL_TOOLS], stdout="closed", inspect=used("xclip", XCLIP), status=1),
     # The pipe's read end is then descriptor 0 already.
@@ -742,16 +805,19 @@ CASES = [
       for what, env, stand_in, inspect in (
           ("tool", X11, "record", used("xclip", XCLIP)),
           ("keeper's tool", clear_after(X11, "2"), "serve", cleared("xclip", XCLIP_SERVE)))],
-    dict(name="an ignored SIGHUP stays ignored: the hanging tool is stopped at the timeout",
+    dict(name="an ignored SIGHUP stays ignored: the hanging tool and its server are stopped at "
+         "the timeout",
          args=ARGS, env=dict(X11, STANDIN_SIGNAL="HUP"),
          setup=[tools(xclip="signal_and_hang"), IGNORE_SIGHUP],
-         inspect=both(signalled("HUP"), stopped, server_left), out=STARS, status=0),
+         inspect=both(signalled("HUP"), stopped, server_ended), out=STARS, err=NO_ANSWER,
+         status=0),
 
-    # SIGINT, SIGTERM or SIGHUP during the wait: the unfinished tool is stopped, the server it
-    # left is not, and the program ends by the signal.
-    *[dict(name="SIG%s during the wait stops the tool, not its server, and ends the run" % name,
+    # SIGINT, SIGTERM or SIGHUP during the wait: the unfinished tool is stopped with the server
+    # it left (nothing goes on serving a copy the user stopped), and the program ends by the
+    # signal.
+    *[dict(name="SIG%s during the wait stops the tool and its server, and ends the run" % name,
            args=ARGS, env=dict(X11, STANDIN_SIGNAL=name), setup=[tools(xclip="signal_and_hang")],
-           inspect=both(signalled(name), stopped, server_left),
+           inspect=both(signalled(name), stopped, server_ended),
            status=-getattr(signal, "SIG" + name))
       for name in ("INT", "TERM", "HUP")],
 
@@ -768,13 +834,13 @@ CASES = [
     dict(name="wl-copy stopped at the timeout: its file is removed, another copy's is not",
          args=["-c", "-s", LENGTH, OWN_SEED], env=wl_copy_doing(WAYLAND, "slow"),
          setup=[tools(wl_copy="wl_copy"), decoy_buffer],
-         inspect=both(stopped, buffer_removed, decoy_kept), out=STARS, status=0),
+         inspect=both(stopped, buffer_removed, decoy_kept), out=STARS, err=NO_ANSWER, status=0),
     dict(name="wl-copy stopped with another text in its file: the file is left", args=ARGS,
          env=wl_copy_doing(WAYLAND, "other-text"), setup=[tools(wl_copy="wl_copy")],
-         inspect=both(stopped, buffer_kept), out=STARS, status=0),
+         inspect=both(stopped, buffer_kept), out=STARS, err=NO_ANSWER, status=0),
     dict(name="wl-copy stopped with its file outside a wl-copy folder: the file is left",
          args=ARGS, env=wl_copy_doing(WAYLAND, "elsewhere"), setup=[tools(wl_copy="wl_copy")],
-         inspect=both(stopped, buffer_kept), out=STARS, status=0),
+         inspect=both(stopped, buffer_kept), out=STARS, err=NO_ANSWER, status=0),
 
     # The settings file's UseClipboard switches clipboard mode like -c
     dict(name="UseClipboard in the settings file", args=["-s", LENGTH, SEED], env=X11,
@@ -802,7 +868,7 @@ CASES = [
          env=clear_after(X11, "2"),
          setup=[tools(wl_copy="record", xclip="serve", xsel="record")],
          inspect=both(cleared("xclip", XCLIP_SERVE), started_apart("xclip")), out=STARS,
-         status=0),
+         err=b"", status=0),
     dict(name="clear time: xsel --nodetach without xclip", args=ARGS,
          env=clear_after(X11, "2"), setup=[tools(xsel="serve")],
          inspect=cleared("xsel", XSEL_SERVE), out=STARS, status=0),
@@ -817,7 +883,11 @@ CASES = [
          inspect=used("xclip", XCLIP_SERVE), out=STARS, status=0),
     dict(name="clear time: every tool fails", args=ARGS, env=clear_after(BOTH, "1"),
          setup=[tools(wl_copy="fail", xclip="fail", xsel="fail")], inspect=unused, out=STARS,
-         status=0),
+         err=REFUSED, status=0),
+    dict(name="clear time: every tool fails, and each is started once", args=ARGS,
+         env=clear_after(BOTH, "1"),
+         setup=[tools(wl_copy="count_and_fail", xclip="count_and_fail", xsel="count_and_fail")],
+         inspect=started_once("wl-copy", "xclip", "xsel"), out=STARS, err=REFUSED, status=0),
     dict(name="clear time: the run returns once the tool serves, not at the timeout",
          args=ARGS, env=clear_after(X11, "3"),
          setup=[tools(xclip="serve_watching_program"), RECORD_PROGRAM], inspect=program_waited,
@@ -897,6 +967,35 @@ CASES = [
            env=clear_after(X11, value), setup=[ALL_TOOLS], inspect=used("xclip", XCLIP),
            out=STARS, status=0)
       for value in ("", "0", "abc", "3601", " 1", "+1", "1s", "0x10")],
+
+    # Hostile surroundings: a caller's socket, a stop and go on, almost no descriptors
+    # libwayland takes a WAYLAND_SOCKET, when set, for a connection already open: with
+    # standard output a socket, a program that let it through would talk Wayland into its own
+    # output, and so would wl-copy. The copy goes through WAYLAND_DISPLAY instead.
+    dict(name="an inherited WAYLAND_SOCKET: the output is ours alone, wl-copy never sees it",
+         args=ARGS, env=dict(WAYLAND, WAYLAND_SOCKET="1"), stdout="socket",
+         setup=[tools(wl_copy="record_environment")],
+         inspect=both(used("wl-copy", WL_COPY), not_in_environment("wl-copy", "WAYLAND_SOCKET")),
+         out=STARS, err=b"", status=0),
+    dict(name="SIGSTOP and SIGCONT while the tool copies: the run ends as usual", args=ARGS,
+         env=X11, setup=[tools(xclip="stop_program"), RECORD_PROGRAM],
+         inspect=both(stopped_and_continued, used("xclip", XCLIP)), out=STARS, err=b"",
+         status=0),
+    dict(name="clear time: SIGSTOP and SIGCONT before the tool serves: the run ends as usual",
+         args=ARGS, env=clear_after(X11, "2"),
+         setup=[tools(xclip="stop_program"), RECORD_PROGRAM],
+         inspect=both(stopped_and_continued,
+                      once_started("xclip", cleared("xclip", XCLIP_SERVE))),
+         out=STARS, err=b"",
+         status=0),
+    # ulimit -n 4: the standard streams and one more. Whether the copy can still be made is
+    # not the point; the output, the status and a run that is not killed are.
+    *[dict(name="ulimit -n 4%s: the output and status are unchanged" % what, args=ARGS,
+           env=env, setup=[tools(xclip="serve" if env[CLEAR] else "record"), wrapped([
+               "hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]",
+               "resource.setrlimit(resource.RLIMIT_NOFILE, (4, hard))"])],
+           inspect=end_any_keeper, out=STARS, err_match=NOT_COPIED + b"[a-z ]+\n|", status=0)
+      for what, env in (("", X11), (", clear time", clear_after(X11, "1")))],
 
     # Last: the rows above left no wl-copy file in /tmp.
     dict(name="no wl-copy file of these rows is left in /tmp", args=["-c", "-x"], env=NEITHER,

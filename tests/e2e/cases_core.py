@@ -170,7 +170,8 @@ CASES = [
 ] + [
     # Prefixes that look binary. C libraries that follow C23 read 0b as binary; the program
     # reads the classic way on every system: the 0, then a misfit. (As a length, 0b101 read as
-    # 5 would clamp to 6 all the same; 0b111 and -0b1 tell the readings apart.)
+    # 5 would clamp to 6 all the same; 0b111 and -0b1 tell the readings apart.) Only a 0 makes
+    # the prefix: 9b is 9 and a misfit.
     dict(name="seed %r is 0: the clock seed" % text, args=["-v", text],
          check=clock_seed_not(binary), status=0)
     for text, binary in [("0b101", 5), (" -0b1", -1), ("0B11", 3)]
@@ -181,7 +182,8 @@ CASES = [
 ] + [
     dict(name="length %r is %d" % (text, length), args=["-s", text, "-v", 12345],
          out=verbose_password(12345, length), status=0)
-    for text, length in [("0b101", 6), ("0b111", 6), ("10b", 10), ("0xb", 11), (" -0b1", 6)]
+    for text, length in [("0b101", 6), ("0b111", 6), ("10b", 10), ("9b", 9), ("0xb", 11),
+                         (" -0b1", 6)]
 ] + [
     dict(name="a word as length gives 6", args=["-s", "many", 777], out=password(b"0Sjys!")),
     dict(name="length beyond 32 bits clamps and reports ERANGE", args=["-s", 2147483648, 1],

@@ -25,8 +25,12 @@ included, with the command Build.program_command gives.
     runner.py --program build/windows/quorvel.exe --prefix wine --crlf cases_core.py
     runner.py --program build/aarch64/quorvel --prefix qemu-aarch64 --argv0-option -0 cases_core.py
 
---empty-stderr (or QUORVEL_E2E_EMPTY_STDERR=1) also fails a row whose run wrote anything to
-standard error, which the program never does: a sanitized build reports there.
+A row may also state the exact bytes the run writes to standard error ("err", or a pattern
+they must match, "err_match"; {name} as in "out"): a copy that reached no clipboard says so
+there in one line. Rows that state neither are not compared, but --empty-stderr (or
+QUORVEL_E2E_EMPTY_STDERR=1) fails such a row whose run wrote anything to standard error but that
+line: a sanitized build reports there. A row that states "err" is held to exactly those bytes, so a
+report fails it as well.
 """
 
 import argparse
@@ -37,6 +41,7 @@ import re
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -51,7 +56,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # "reader-gone" is a pipe whose reading end was closed before the run, as in
 # `(sleep 1; quorvel) | true`: a write raises SIGPIPE, or fails with EPIPE where the row has
 # "sigpipe": "ignored" (the program then starts with SIGPIPE ignored, as a parent may leave it).
-STDOUT_MODES = ("pipe", "file", "devnull", "full", "closed", "tty", "tty-hangup", "reader-gone")
+# "socket" is one end of a socket pair (as a service manager or an inetd gives), whose other end
+# is read back.
+STDOUT_MODES = ("pipe", "file", "devnull", "full", "closed", "tty", "tty-hangup", "reader-gone",
+                "socket")
 
 
 def load_table(path):
@@ -177,6 +185,9 @@ def run_case(case, build):
         elif mode in ("tty", "tty-hangup"):
             terminal = Terminal(hang_up=mode == "tty-hangup")
             stdout = terminal.program_side
+        elif mode == "socket":
+            terminal = SocketPair()
+            stdout = terminal.program_side
         elif mode == "reader-gone":
             reader, stdout = os.pipe()
             os.close(reader)
@@ -201,13 +212,20 @@ def run_case(case, build):
                 out = f.read()
         elif terminal:
             out = terminal.output()
-        problem = check(case, build, out, done.returncode)
+        problem = check(case, build, out, done.returncode, done.stderr)
         if "inspect" in case:
             problem = "; ".join(p for p in (problem, case["inspect"](work)) if p)
-        if build.empty_stderr and done.stderr:
-            # The program never writes there; a sanitizer report does.
-            problem = "; ".join(filter(None, [problem, "stderr %r" % done.stderr[:2000]]))
+        if "err" not in case and "err_match" not in case and build.empty_stderr:
+            # Beyond the line about a failed copy, which rows about other things need not
+            # state, the program writes nothing there; a sanitizer report does.
+            other = b"".join(line for line in done.stderr.splitlines(True)
+                             if not line.startswith(COPY_FAILED))
+            if other:
+                problem = "; ".join(filter(None, [problem, "stderr %r" % other[:2000]]))
         return problem
+
+
+COPY_FAILED = b"quorvel: the password was not copied to the clipboard: "
 
 
 def child_setup(mode, sigpipe):
@@ -265,6 +283,18 @@ class Terminal:
         return b"".join(self.data)
 
 
+class SocketPair(Terminal):
+    """A socket pair for the program's standard output, its other side read as a terminal's
+    is."""
+
+    def __init__(self):
+        reader_side, program_side = socket.socketpair()
+        self.reader_side, self.program_side = reader_side.detach(), program_side.detach()
+        self.data = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+
 def expected_bytes(case, build, key):
     value = case[key]
     shown = build.default_name if build.sets_argv0 else case.get("program_file", build.file_name)
@@ -272,17 +302,24 @@ def expected_bytes(case, build, key):
     return value.replace(b"{name}", name.encode())
 
 
-def check(case, build, out, status):
+def check(case, build, out, status, err=b""):
     problems = []
     if build.crlf:
         # A Windows console program writes text mode: every line feed comes as CR LF.
         if re.search(rb"(?<!\r)\n", out):
             problems.append("stdout %r has a line feed without a carriage return" % out)
         out = out.replace(b"\r\n", b"\n")
+        err = err.replace(b"\r\n", b"\n")
     if "out" in case and out != expected_bytes(case, build, "out"):
         problems.append("stdout %r, expected %r" % (out, expected_bytes(case, build, "out")))
     if "match" in case and not re.fullmatch(expected_bytes(case, build, "match"), out, re.S):
         problems.append("stdout %r does not match %r" % (out, case["match"]))
+    if "err_match" in case and not re.fullmatch(expected_bytes(case, build, "err_match"), err,
+                                                 re.S):
+        problems.append("stderr %r does not match %r" % (err[:2000], case["err_match"]))
+    if "err" in case and err != expected_bytes(case, build, "err"):
+        problems.append("stderr %r, expected %r" % (err[:2000],
+                                                    expected_bytes(case, build, "err")))
     if "status" in case and status != case["status"]:
         problems.append("exit status %d, expected %d" % (status, case["status"]))
     if "check" in case:

@@ -2,12 +2,12 @@
 // The POSIX clipboard's parts: handing the password to a tool on a pipe whose reader may have
 // quit, with no other descriptor passed on; the ending signals held back during a copy;
 // wl-copy's file removed only when it is the one we mean; a process that outlives the run.
-#include "clipboard/background_posix.h"
-#include "clipboard/deadline_posix.h"
-#include "clipboard/ending_signals_posix.h"
-#include "clipboard/pipe_posix.h"
-#include "clipboard/tool_runner_posix.h"
-#include "clipboard/wl_copy_buffer_posix.h"
+#include "clipboard/posix/background_posix.h"
+#include "clipboard/posix/deadline_posix.h"
+#include "clipboard/posix/descriptors_posix.h"
+#include "clipboard/posix/termination_signals_posix.h"
+#include "clipboard/tools/tool_posix.h"
+#include "clipboard/tools/wl_copy_file_posix.h"
 
 #include "row_name.h"
 
@@ -261,12 +261,12 @@ TEST(BackgroundProcess, ExposesNothingOfTheRun) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(EndingSignalGuard, HoldsBackAndHandsOverTheSignal) {
+TEST(TerminationSignalGuard, HoldsBackAndHandsOverTheSignal) {
     const int status = InChild([] {
         std::signal(SIGHUP, SIG_IGN);
         int taken = 0;
         {
-            const quorvel::EndingSignalGuard signals;
+            const quorvel::TerminationSignalGuard signals;
             if (!IsBlocked(SIGINT) || !IsBlocked(SIGTERM) || !IsBlocked(SIGCHLD)) {
                 return 1;
             }
@@ -301,8 +301,8 @@ TEST(EndingSignalGuard, HoldsBackAndHandsOverTheSignal) {
 }
 
 // With nothing coming, a wait lasts the time it was given (never less), and looking costs none.
-TEST(EndingSignalGuard, WaitsTheTimeGiven) {
-    const quorvel::EndingSignalGuard signals;
+TEST(TerminationSignalGuard, WaitsTheTimeGiven) {
+    const quorvel::TerminationSignalGuard signals;
     const quorvel::Deadline started = quorvel::DeadlineIn(0);
     EXPECT_EQ(quorvel::WaitForSignal(signals, 0), 0);
     EXPECT_EQ(quorvel::WaitForSignal(signals, 300), 0);
@@ -313,14 +313,14 @@ TEST(EndingSignalGuard, WaitsTheTimeGiven) {
 }
 
 // A SIGCHLD of the copy's own children is not left pending for a caller that blocks it.
-TEST(EndingSignalGuard, LeavesNoChildSignalPending) {
+TEST(TerminationSignalGuard, LeavesNoChildSignalPending) {
     const int status = InChild([] {
         sigset_t child_signal;
         sigemptyset(&child_signal);
         sigaddset(&child_signal, SIGCHLD);
         pthread_sigmask(SIG_BLOCK, &child_signal, nullptr);
         {
-            const quorvel::EndingSignalGuard signals;
+            const quorvel::TerminationSignalGuard signals;
             const pid_t child = fork();
             if (child == 0) {
                 _exit(0);
@@ -354,11 +354,11 @@ TEST(Deadline, SoonerAndLeft) {
 }
 
 // The guard sets SIGCHLD to its default action for the copy and puts the caller's back.
-TEST(EndingSignalGuard, PutsBackTheCallersChildAction) {
+TEST(TerminationSignalGuard, PutsBackTheCallersChildAction) {
     const int status = InChild([] {
         std::signal(SIGCHLD, SIG_IGN);
         {
-            const quorvel::EndingSignalGuard signals;
+            const quorvel::TerminationSignalGuard signals;
             if (std::signal(SIGCHLD, SIG_DFL) != SIG_DFL) {
                 return 1;
             }
@@ -378,9 +378,9 @@ struct BufferRow {
     bool removed;
 };
 
-class RemoveWlCopyBuffer : public testing::TestWithParam<BufferRow> {};
+class RemoveWlCopyFile : public testing::TestWithParam<BufferRow> {};
 
-TEST_P(RemoveWlCopyBuffer, OnlyOurs) {
+TEST_P(RemoveWlCopyFile, OnlyOurs) {
     const BufferRow &row = GetParam();
     char folder[64];
     std::snprintf(folder, sizeof folder, "%s", row.folder_template);
@@ -393,7 +393,7 @@ TEST_P(RemoveWlCopyBuffer, OnlyOurs) {
               static_cast<ssize_t>(std::strlen(row.content)));
     close(file);
 
-    quorvel::RemoveWlCopyBuffer(path.c_str(), "1P14MzK%");
+    quorvel::RemoveWlCopyFile(path.c_str(), "1P14MzK%");
     const bool removed = access(folder, F_OK) != 0;
     EXPECT_EQ(removed, row.removed);
     unlink(path.c_str());
@@ -401,10 +401,11 @@ TEST_P(RemoveWlCopyBuffer, OnlyOurs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, RemoveWlCopyBuffer,
+    Files, RemoveWlCopyFile,
     testing::Values(
         BufferRow{"Ours", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK%", true},
         BufferRow{"AnotherText", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK!", false},
+        BufferRow{"TheStartOfOurs", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14", true},
         BufferRow{"ALongerText", "/tmp/wl-copy-buffer-XXXXXX", 0700, "1P14MzK%%", false},
         BufferRow{"AnOpenFolder", "/tmp/wl-copy-buffer-XXXXXX", 0755, "1P14MzK%", false},
         BufferRow{"NotAWlCopyFolder", "/tmp/wl-copy-bufferXXXXXXX", 0700, "1P14MzK%", false},
@@ -414,39 +415,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A tool that, as wl-copy does, has a child cat copy its input into the file: the file is found
 // while the text is being handed over, and it is the one removed.
-TEST(HandTextToTool, FindsTheFileItsCatWrites) {
+TEST(StartTool, FindsTheFileItsCatWrites) {
     char folder[] = "/tmp/wl-copy-buffer-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string file = std::string(folder) + "/stdin";
     const char *const command[] = {"/bin/sh", "-c", "cat > \"$0\"; exec sleep 30", file.c_str(),
                                    nullptr};
-    char buffer[quorvel::BufferPathRoom] = "stale";
-    const pid_t tool = quorvel::HandTextToTool(command, "1P14MzK%", buffer);
+    char buffer[quorvel::WlCopyFileRoom] = "stale";
+    const pid_t tool = quorvel::StartTool(command, "1P14MzK%", buffer);
     ASSERT_GT(tool, 0);
     EXPECT_STREQ(buffer, file.c_str());
-    quorvel::KillTool(tool);
-    quorvel::RemoveWlCopyBuffer(buffer, "1P14MzK%");
+    quorvel::EndTool(tool);
+    quorvel::RemoveWlCopyFile(buffer, "1P14MzK%");
     EXPECT_NE(access(folder, F_OK), 0);
     unlink(file.c_str());
     rmdir(folder);
 }
 
 // A tool whose cat writes elsewhere, or that reads the text itself, keeps no file to remove.
-TEST(HandTextToTool, NoFileWhenItsCatWritesNone) {
+TEST(StartTool, NoFileWhenItsCatWritesNone) {
     for (const char *script : {"cat > /dev/null; exec sleep 30", "read -r text; exec sleep 30"}) {
         const char *const command[] = {"/bin/sh", "-c", script, nullptr};
-        char buffer[quorvel::BufferPathRoom] = "stale";
-        const pid_t tool = quorvel::HandTextToTool(command, "1P14MzK%\n", buffer);
+        char buffer[quorvel::WlCopyFileRoom] = "stale";
+        const pid_t tool = quorvel::StartTool(command, "1P14MzK%\n", buffer);
         ASSERT_GT(tool, 0);
         EXPECT_STREQ(buffer, "") << script;
-        quorvel::KillTool(tool);
+        quorvel::EndTool(tool);
     }
 }
 
-TEST(RemoveWlCopyBuffer, NoPathNoHarm) {
-    quorvel::RemoveWlCopyBuffer(nullptr, "1P14MzK%");
-    quorvel::RemoveWlCopyBuffer("", "1P14MzK%");
-    quorvel::RemoveWlCopyBuffer("/tmp/wl-copy-buffer-../stdin", "1P14MzK%");
+TEST(RemoveWlCopyFile, NoPathNoHarm) {
+    quorvel::RemoveWlCopyFile(nullptr, "1P14MzK%");
+    quorvel::RemoveWlCopyFile("", "1P14MzK%");
+    quorvel::RemoveWlCopyFile("/tmp/wl-copy-buffer-../stdin", "1P14MzK%");
 }
 
 } // namespace

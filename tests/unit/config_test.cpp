@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,67 @@ INSTANTIATE_TEST_SUITE_P(
                     BufferSizeCase{"FourGiBAndMore", (std::int64_t{1} << 32) + 31, 0},
                     BufferSizeCase{"Negative", -1, 0}),
     RowName());
+
+// Stand-ins for the loader's reads: the whole file, or less, as a file under /sys (whose size
+// says 4096) or one truncated while it is read gives, or a read that fails part-way.
+static std::size_t ReadAll(void *buffer, std::size_t size, std::FILE *file) {
+    return std::fread(buffer, 1, size, file);
+}
+
+static std::size_t ReadAllButFive(void *buffer, std::size_t size, std::FILE *file) {
+    return std::fread(buffer, 1, size - 5, file);
+}
+
+static std::size_t ReadNothing(void *, std::size_t, std::FILE *) {
+    return 0;
+}
+
+static std::size_t ReadHalfThenFail(void *buffer, std::size_t size, std::FILE *file) {
+    const std::size_t got = std::fread(buffer, 1, size / 2, file);
+    errno = EIO;
+    return got;
+}
+
+struct LoadCase {
+    const char *name;
+    FileReader read;
+    bool loaded; // the text is kept, else there is no file
+    int error;
+};
+
+class LoadConfigFileTest : public testing::TestWithParam<LoadCase> {};
+
+// An error number left over from an earlier call of the program (what a failed look-up of
+// something else leaves) must not be taken for the read's.
+TEST_P(LoadConfigFileTest, KeepsOnlyAWholeReadAndReportsOnlyItsError) {
+    const LoadCase &c = GetParam();
+    const std::string program = testing::TempDir() + "config_test_" + c.name;
+    const std::string text = "[QuorvelLandrix]\nPassLength=12\n";
+    std::FILE *file = std::fopen((program + ".ini").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    ASSERT_EQ(std::fclose(file), 0);
+
+    errno = EPERM;
+    const ConfigText loaded = LoadConfigFileWith(program.c_str(), c.read);
+    std::remove((program + ".ini").c_str());
+    EXPECT_EQ(loaded.error, c.error);
+    if (c.loaded) {
+        ASSERT_NE(loaded.buffer, nullptr);
+        EXPECT_EQ(std::string(loaded.buffer), text);
+        EXPECT_EQ(loaded.size, ConfigBufferSize(static_cast<std::int64_t>(text.size())));
+    } else {
+        EXPECT_EQ(loaded.buffer, nullptr);
+    }
+    std::free(loaded.buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadConfigFileTest,
+                         testing::Values(LoadCase{"Whole", ReadAll, true, 0},
+                                         LoadCase{"EndsEarly", ReadAllButFive, false, 0},
+                                         LoadCase{"Empty", ReadNothing, false, 0},
+                                         LoadCase{"FailsPartWay", ReadHalfThenFail, false, EIO}),
+                         RowName());
 
 } // namespace
 } // namespace quorvel

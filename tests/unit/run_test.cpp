@@ -255,11 +255,13 @@ struct Seen {
     std::string loaded_for;
     const char *text;
     int load_error;
-    int prints;             // print calls so far
-    int failing_print = -1; // the print call (from 0) that returns print_error; -1: none
-    int print_error;        // what it returns (app/run_error.h)
-    int flush_error;        // what the flush returns
-    int errno_noise;        // set in errno by every print and the clipboard, failing or not
+    int prints;               // print calls so far
+    int failing_print = -1;   // the print call (from 0) that returns print_error; -1: none
+    int print_error;          // what it returns (app/run_error.h)
+    int flush_error;          // what the flush returns
+    int errno_noise;          // set in errno by every print and the clipboard, failing or not
+    CopyFailure copy_failure; // what the clipboard returns
+    std::string problems;     // the lines written to standard error
 };
 Seen seen;
 
@@ -280,9 +282,15 @@ ConfigText LoadFromSeen(const char *program_path) {
     return text;
 }
 
-void KeepClipboard(const char *text) {
+CopyFailure KeepClipboard(const char *text) {
     seen.clipboard = text;
     errno = seen.errno_noise;
+    return seen.copy_failure;
+}
+
+void KeepProblem(const char *line) {
+    seen.problems += line;
+    seen.problems += '\n';
 }
 
 int PrintToSeen(const char *format, ...) {
@@ -302,7 +310,8 @@ int CountFlush() {
     return seen.flush_error;
 }
 
-const RunEffects TestEffects = {FixedClock, LoadFromSeen, KeepClipboard, PrintToSeen, CountFlush};
+const RunEffects TestEffects = {FixedClock,  LoadFromSeen, KeepClipboard,
+                                PrintToSeen, KeepProblem,  CountFlush};
 
 const std::string Banner =
     std::string("QuorvelLandrix  Ver.") + VersionText +
@@ -375,6 +384,64 @@ INSTANTIATE_TEST_SUITE_P(
                 0},
         RunCase{"ListingReadsNoClock", "", 0, {"-x"}, "Usage: quorvel -[elmpsuv]\n", 0, "", 0}),
     RowName());
+
+// A copy that did not reach the clipboard is said in one line on standard error, which names
+// why and never shows the password; standard output and the exit status stay as they are.
+struct CopyFailureCase {
+    const char *name;
+    CopyFailure failure;
+    std::string problems;
+};
+
+class CopyFailureTest : public testing::TestWithParam<CopyFailureCase> {};
+
+TEST_P(CopyFailureTest, SaidOnStandardErrorAlone) {
+    const CopyFailureCase &c = GetParam();
+    seen = Seen{};
+    seen.text = "";
+    seen.copy_failure = c.failure;
+    std::vector<char *> argv = MakeArgv({"-c", "12345"});
+    const int status = RunProgram(static_cast<int>(argv.size() - 1), argv.data(), TestEffects);
+    errno = 0;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen.output, Banner + "You Passwd\t********\n");
+    EXPECT_EQ(seen.problems, c.problems);
+    EXPECT_EQ(seen.problems.find("1P14MzK%"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyFailureTest,
+    testing::Values(
+        CopyFailureCase{"Copied", CopyFailure::None, ""},
+        CopyFailureCase{"NoDisplay", CopyFailure::NoDisplay,
+                        "quorvel: the password was not copied to the clipboard: DISPLAY and "
+                        "WAYLAND_DISPLAY are not set\n"},
+        CopyFailureCase{"NoTool", CopyFailure::NoTool,
+                        "quorvel: the password was not copied to the clipboard: no clipboard tool "
+                        "was found\n"},
+        CopyFailureCase{"Unreachable", CopyFailure::Unreachable,
+                        "quorvel: the password was not copied to the clipboard: the display could "
+                        "not be reached\n"},
+        CopyFailureCase{"TimedOut", CopyFailure::TimedOut,
+                        "quorvel: the password was not copied to the clipboard: the desktop did "
+                        "not answer in time\n"},
+        CopyFailureCase{"Busy", CopyFailure::Busy,
+                        "quorvel: the password was not copied to the clipboard: the clipboard "
+                        "stayed busy\n"},
+        CopyFailureCase{"Refused", CopyFailure::Refused,
+                        "quorvel: the password was not copied to the clipboard: the clipboard "
+                        "refused it\n"}),
+    RowName());
+
+// Of several failures the most telling is given: a refusal says more than a timeout, which
+// says more than a display out of reach, which says more than no tool at all.
+TEST(CopyFailure, MostTellingWins) {
+    EXPECT_EQ(MoreTelling(CopyFailure::NoTool, CopyFailure::Unreachable), CopyFailure::Unreachable);
+    EXPECT_EQ(MoreTelling(CopyFailure::Unreachable, CopyFailure::NoTool), CopyFailure::Unreachable);
+    EXPECT_EQ(MoreTelling(CopyFailure::TimedOut, CopyFailure::Unreachable), CopyFailure::TimedOut);
+    EXPECT_EQ(MoreTelling(CopyFailure::Refused, CopyFailure::TimedOut), CopyFailure::Refused);
+    EXPECT_EQ(MoreTelling(CopyFailure::None, CopyFailure::NoTool), CopyFailure::NoTool);
+}
 
 // A step that fails decides the exit status and the errno line; the last error met wins, and
 // output lost without an error number keeps the one met before it. errno itself, whatever the

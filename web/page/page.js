@@ -153,6 +153,21 @@ function codeOf(character) {
   return character.codePointAt(0) > 0xa0 ? `"${character}" (${code})` : code;
 }
 
+// The start of a line that says how many characters were kept, and its verb: "No character
+// counts", "Only the first character counts", "Only the first 3 characters count".
+function keptPhrase(kept, singular, plural) {
+  if (kept === 0) {
+    return `No character ${singular}`;
+  }
+  return kept === 1 ? `Only the first character ${singular}`
+                    : `Only the first ${kept} characters ${plural}`;
+}
+
+// "the other 1 is", "the other 4 are".
+function others(count) {
+  return `the other ${count} ${count === 1 ? "is" : "are"}`;
+}
+
 // The phrase is a secret: the line counts its characters and never repeats one.
 function phraseLine(text) {
   const { characters, kept } = keptOf(text, PhraseMax);
@@ -160,10 +175,9 @@ function phraseLine(text) {
     return "";
   }
   if (kept === PhraseMax) {
-    return `Only the first ${PhraseMax} characters count; the other ${characters.length - kept} ` +
-           "are left out.";
+    return `${keptPhrase(kept, "counts", "count")}; ${others(characters.length - kept)} left out.`;
   }
-  return `Only the first ${kept} characters count: character ${kept + 1} is not a printable ` +
+  return `${keptPhrase(kept, "counts", "count")}: character ${kept + 1} is not a printable ` +
          "ASCII character, so it and all after it are left out.";
 }
 
@@ -173,10 +187,10 @@ function useLine(text) {
     return "";
   }
   if (kept === UseMax) {
-    return `Only the first ${UseMax} characters are used; the other ${characters.length - kept} ` +
-           "are dropped.";
+    return `${keptPhrase(kept, "is used", "are used")}; ${others(characters.length - kept)} ` +
+           "dropped.";
   }
-  return `Only the first ${kept} characters are used: character ${kept + 1}, ` +
+  return `${keptPhrase(kept, "is used", "are used")}: character ${kept + 1}, ` +
          `${codeOf(characters[kept])}, is not a printable ASCII character, so it and all after ` +
          "it are dropped.";
 }

@@ -3,11 +3,15 @@
 //
 // The package is installed as a user installs it (npm install ./quorvel-x.y.z.tgz, offline:
 // it has no dependencies) and loaded by its name, then must reproduce every published vector
-// and keep the argument rules of its interface.
+// and keep the argument rules of its interface. Loaded both ways, require("quorvel") and
+// import, on every Node this machine has that the package's engines name (this one, Debian's
+// /usr/bin/node, each node on PATH, and any --node given), it must reproduce the vectors
+// again; require also where Node cannot require an ES module (Node 18, or a later one with
+// --no-experimental-require-module), which takes the package's own CommonJS entry.
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { existsSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { delimiter, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
@@ -22,6 +26,7 @@ const { values: args } = parseArgs({
     version: { type: "string" },
     semver: { type: "string" },
     license: { type: "string" },
+    node: { type: "string", multiple: true, default: [] },
   },
 });
 
@@ -201,6 +206,75 @@ for (const [text, expected] of numbers) {
   const got = q.readNumber(text);
   check(`readNumber(${JSON.stringify(text)})`, got === expected, String(got));
 }
+
+// Each Node loads the package in a process of its own, by require or by import, and prints the
+// password of every vector, the version and the file require took.
+const child = join(args.work, "load.cjs");
+writeFileSync(child, `"use strict";
+const [how, callsFile] = process.argv.slice(2);
+const calls = JSON.parse(require("node:fs").readFileSync(callsFile, "utf8"));
+(async () => {
+  const { loadQuorvel } = how === "require" ? require("quorvel") : await import("quorvel");
+  const q = await loadQuorvel();
+  process.stdout.write(JSON.stringify({
+    entry: how === "require" ? require.resolve("quorvel") : null,
+    version: q.version,
+    passwords: calls.map((call) => q.password(...call)),
+  }));
+})();
+`);
+const callsFile = join(args.work, "calls.json");
+writeFileSync(callsFile, JSON.stringify(vectors.map((v) => [v.seed, v.length, v.phrase, v.use,
+                                                              v.layout])));
+const engines = Number(/^>=(\d+)$/.exec(installed.engines?.node ?? "")?.[1]);
+check("engines names a lowest Node", Number.isInteger(engines), installed.engines?.node);
+
+function nodesOnPath() {
+  return (process.env.PATH ?? "").split(delimiter).filter((folder) => folder !== "")
+    .map((folder) => join(folder, "node")).filter((path) => existsSync(path));
+}
+const nodes = new Map(); // real path: the path it was found as
+for (const path of [process.execPath, "/usr/bin/node", ...nodesOnPath(), ...args.node]) {
+  if (existsSync(path) && !nodes.has(realpathSync(path))) {
+    nodes.set(realpathSync(path), path);
+  }
+}
+const tried = [];
+for (const node of nodes.values()) {
+  const version = spawnSync(node, ["--version"], { encoding: "utf8" }).stdout.trim();
+  const major = Number(/^v(\d+)\./.exec(version)?.[1]);
+  if (!(major >= engines)) {
+    console.log(`${node} ${version}: below the package's engines, not tried`);
+    continue;
+  }
+  const ways = [["import", []], ["require", []]];
+  // Node 20.19 and 22.12 require ES modules themselves; this switch takes that away again.
+  if (spawnSync(node, ["--no-experimental-require-module", "-e", ""]).status === 0) {
+    ways.push(["require", ["--no-experimental-require-module"]]);
+  }
+  for (const [how, options] of ways) {
+    const name = `${node} ${version} ${[...options, how].join(" ")}`;
+    const run = spawnSync(node, [...options, child, how, callsFile],
+                          { cwd: args.work, encoding: "utf8" });
+    let result = null;
+    try {
+      result = JSON.parse(run.stdout);
+    } catch {
+      const error = run.stderr.split("\n").find((line) => /Error/.test(line)) ?? run.stderr;
+      check(name, false, `status ${run.status}: ${error}`);
+      continue;
+    }
+    const wrong = vectors.filter((v, i) => toHex(result.passwords[i]) !== v.hex);
+    check(`${name}: every vector`, wrong.length === 0,
+          `${wrong.length} differ, the first at line ${wrong[0]?.line}`);
+    check(`${name}: version`, result.version === args.version, result.version);
+    if (how === "require") {
+      check(`${name}: the CommonJS entry`, result.entry?.endsWith("quorvel.cjs"), result.entry);
+    }
+    tried.push(`${version} ${[...options, how].join(" ")}`);
+  }
+}
+console.log(`loaded by: ${tried.join("; ")}`);
 
 if (failures.length > 0) {
   console.error(failures.join("\n"));

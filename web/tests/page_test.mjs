@@ -4,9 +4,9 @@
 // Types every published vector into the page's fields and reads #password; checks the number
 // forms the command line reads, the clock seed, the lines that say how a field was read, the
 // copy, clear and read-aloud buttons, the layout on a phone and a desktop, an accessibility
-// check (axe-core), the page without JavaScript, that nothing typed reaches the address, the
-// history or the storage, and that the page asked for nothing but file: and data: URLs. Leaves
-// screenshots beside the page. Exit status 77: no Chromium here, or no axe-core (after every
+// check (axe-core) in the light and the dark scheme, the page without JavaScript, that nothing
+// typed reaches the address, the history or the storage, and that the page asked for nothing
+// but file: and data: URLs. Leaves screenshots of both schemes beside the page. Exit status 77: no Chromium here, or no axe-core (after every
 // other check passed).
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
@@ -395,6 +395,23 @@ try {
      "character, so it and all after it are dropped."],
     [{ use: "x".repeat(130) }, "use",
      "Only the first 127 characters are used; the other 3 are dropped."],
+    // One character, or none, is counted in the singular.
+    [{ phrase: "abcdefghijklmnopqrst" }, "phrase",
+     "Only the first 19 characters count; the other 1 is left out."],
+    [{ phrase: "a\u00e9" }, "phrase",
+     "Only the first character counts: character 2 is not a printable ASCII character, so it " +
+     "and all after it are left out."],
+    [{ phrase: "\u00e9abc" }, "phrase",
+     "No character counts: character 1 is not a printable ASCII character, so it and all after " +
+     "it are left out."],
+    [{ use: "x\u00e9" }, "use",
+     'Only the first character is used: character 2, "é" (U+00E9), is not a printable ASCII ' +
+     "character, so it and all after it are dropped."],
+    [{ use: "\u00e9xyz" }, "use",
+     'No character is used: character 1, "é" (U+00E9), is not a printable ASCII character, so ' +
+     "it and all after it are dropped."],
+    [{ use: "x".repeat(128) }, "use",
+     "Only the first 127 characters are used; the other 1 is dropped."],
   ];
   // Typed as read, these give no line.
   const plainForms = [{ seed: "2147483647" }, { seed: " 12345" }, { seed: "0x7fffffff" },
@@ -503,19 +520,41 @@ try {
     const stillFits = await evaluate(`document.documentElement.scrollWidth <=
         document.documentElement.clientWidth`);
     check(`${at}: the page still fits with a line beside a field`, stillFits);
-    if (screenshot) {
-      const { data } = await page.send("Page.captureScreenshot",
-                                       { format: "png", captureBeyondViewport: true });
-      writeFileSync(`${args.screenshots}-${width}x${height}.png`, Buffer.from(data, "base64"));
+    // Both of the desktop's schemes: the page, its fields and its text follow a dark one.
+    for (const scheme of ["light", "dark"]) {
+      const on = `${at}, ${scheme}`;
+      await page.send("Emulation.setEmulatedMedia",
+                      { features: [{ name: "prefers-color-scheme", value: scheme }] });
+      const shades = await evaluate(`{ const lightness = (e, property) => {
+          const [r, g, b] = getComputedStyle(e)[property].match(/[0-9.]+/g).map(Number);
+          return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255; };
+        const seed = document.getElementById("seed");
+        ({ page: lightness(document.body, "backgroundColor"),
+           text: lightness(document.body, "color"),
+           field: lightness(seed, "backgroundColor"), typed: lightness(seed, "color") }) }`);
+      const dark = scheme === "dark";
+      const ground = (shade) => (dark ? shade < 0.25 : shade > 0.75);
+      const ink = (shade) => (dark ? shade > 0.75 : shade < 0.25);
+      check(`${on}: the page is ${scheme} with ${dark ? "light" : "dark"} text`,
+            ground(shades.page) && ink(shades.text), JSON.stringify(shades));
+      check(`${on}: the fields are ${scheme} too`, ground(shades.field) && ink(shades.typed),
+            JSON.stringify(shades));
+      if (screenshot) {
+        const { data } = await page.send("Page.captureScreenshot",
+                                         { format: "png", captureBeyondViewport: true });
+        writeFileSync(`${args.screenshots}-${width}x${height}${dark ? "-dark" : ""}.png`,
+                      Buffer.from(data, "base64"));
+      }
+      if (axeSource !== null) {
+        const found = await evaluate(`axe.run(document, { runOnly: { type: "tag",
+            values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }).then((r) => ({
+            passes: r.passes.length, violations: r.violations.map((v) => v.id + ": " +
+              v.nodes.map((n) => n.target.join(" ")).join(", ")) }))`);
+        check(`${on}: no WCAG 2.1 A/AA violation`,
+              found.violations.length === 0 && found.passes > 0, found.violations.join("; "));
+      }
     }
-    if (axeSource !== null) {
-      const found = await evaluate(`axe.run(document, { runOnly: { type: "tag",
-          values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }).then((r) => ({
-          passes: r.passes.length, violations: r.violations.map((v) => v.id + ": " +
-            v.nodes.map((n) => n.target.join(" ")).join(", ")) }))`);
-      check(`${at}: no WCAG 2.1 A/AA violation`, found.violations.length === 0 && found.passes > 0,
-            found.violations.join("; "));
-    }
+    await page.send("Emulation.setEmulatedMedia", { features: [] });
   }
   await page.send("Emulation.clearDeviceMetricsOverride");
   await page.send("Emulation.setTouchEmulationEnabled", { enabled: false });
@@ -578,7 +617,8 @@ try {
   } else {
     console.log(`${vectors.length} published vectors through the page, ${forms.length} typed ` +
                 `number forms, ${readAs.length + plainForms.length} read-as lines, clock, copy, ` +
-                `clear, read aloud, ${widths.length} widths, axe-core ${axeVersion}, ` +
+                `clear, read aloud, ${widths.length} widths in light and dark, ` +
+                `axe-core ${axeVersion}, ` +
                 `${requests.length} requests (file: and data:): all pass; screenshots ` +
                 `${args.screenshots}-*.png`);
   }

@@ -10,6 +10,8 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { basename } from "node:path";
 import { parseArgs } from "node:util";
 
+import { replaceOnce, wrapperBody } from "./wrapper.mjs";
+
 const { values: args } = parseArgs({
   options: {
     module: { type: "string" },
@@ -22,27 +24,12 @@ const { values: args } = parseArgs({
   },
 });
 
-// Replaces exactly one occurrence, so that a change in what emscripten writes stops the build
-// instead of leaving a page that does not load. Slices rather than String.replace, whose
-// replacement text would interpret the "$" sequences in the module's code.
-function replaceOnce(text, what, by, where) {
-  const first = text.indexOf(what);
-  if (first < 0 || text.indexOf(what, first + 1) >= 0) {
-    throw new Error(`${where}: expected exactly one "${what}"`);
-  }
-  return text.slice(0, first) + by + text.slice(first + what.length);
-}
-
 const read = (path) => readFileSync(path, "utf8");
 const sha256 = (text) => createHash("sha256").update(text, "utf8").digest("base64");
 
 const moduleText = replaceOnce(read(args.module), "export default Module;",
                                "const createModule = Module;", args.module);
-const wrapperText = replaceOnce(
-  replaceOnce(read(args.wrapper), 'import createModule from "./quorvel_wasm.mjs";', "",
-              args.wrapper),
-  "export async function loadQuorvel", "async function loadQuorvel", args.wrapper);
-const script = [moduleText, wrapperText, read(args.script)].join("\n");
+const script = [moduleText, wrapperBody(args.wrapper), read(args.script)].join("\n");
 const style = read(args.style);
 if (/<\/script/i.test(script) || /<\/style/i.test(style)) {
   throw new Error("the script or the style would end its element early");

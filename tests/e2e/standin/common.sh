@@ -19,6 +19,18 @@ record() {
     printf '%s\n' "$*" > "$name.args"
 }
 
+# The program that started the copy: the nearest of our ancestors (the copier, then the run
+# that started it) working in the run's directory; empty when none is (an emulator's process
+# in between passes signals on, and is found the same way).
+program_pid() {
+    ancestor=$PPID
+    for _ in 1 2 3; do
+        [ "$(readlink /proc/$ancestor/cwd)" = "$(pwd -P)" ] && { echo "$ancestor"; return; }
+        ancestor=$(sed 's/.*) //' /proc/$ancestor/stat | cut -d' ' -f2)
+        [ "$ancestor" -gt 1 ] 2>/dev/null || return
+    done
+}
+
 # Serves in the foreground until it is ended (SIGTERM), and says so.
 serve() {
     echo $$ > "$name.pid"

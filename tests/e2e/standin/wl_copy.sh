@@ -25,9 +25,10 @@ case "$STANDIN_WL_COPY" in
 fail) exit 1 ;;
 signal)
     echo $$ > pid
-    if [ "$(readlink /proc/$PPID/cwd)" = "$(pwd -P)" ]; then
+    program=$(program_pid)
+    if [ -n "$program" ]; then
         echo "$STANDIN_SIGNAL" > signal.sent
-        kill -"$STANDIN_SIGNAL" $PPID
+        kill -"$STANDIN_SIGNAL" "$program"
     fi
     exec sleep 60 ;;
 slow | elsewhere) echo $$ > pid; exec sleep 60 ;;
