@@ -62,7 +62,8 @@ EOF
 
 # The environment a root login has, not this script's (no SOURCE_DATE_EPOCH, MAKEFLAGS...);
 # the build runs its jobs in parallel to keep the time down.
-in_chroot='chroot "$1" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive DEB_BUILD_OPTIONS=parallel=4'
+in_chroot='chroot "$1" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin'
+in_chroot+=':/sbin:/bin DEBIAN_FRONTEND=noninteractive DEB_BUILD_OPTIONS=parallel=4'
 start=$SECONDS
 status=0
 mmdebstrap --variant=apt --mode=unshare --skip=essential/unlink \
@@ -83,6 +84,7 @@ if [ "$status" -ne 0 ]; then
   cp "$work/mmdebstrap.log" build/bare-debian/mmdebstrap.log
   echo "the whole log: build/bare-debian/mmdebstrap.log"
 fi
-check "bare Debian 12: the README's block builds, installs and runs the packages" test "$status" -eq 0
+check "bare Debian 12: the README's block builds, installs and runs the packages" \
+  test "$status" -eq 0
 echo "bare Debian 12: ${seconds} s, mmdebstrap and the README's block"
 checks_done bare-debian

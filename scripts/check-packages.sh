@@ -4,9 +4,9 @@
 # Debian packages (scripts/build-debian.sh: dpkg-buildpackage -us -uc in a clean clone, into
 # build/debian), with lintian --pedantic on the .changes and the autopkgtest run on this machine
 # (autopkgtest ./ DEBS -- null), after which the packages it installed are removed again; and,
-# where the windows-zip preset exists, the Windows .zip (cpack -G ZIP from the windows-package
-# build, which needs the MinGW compiler alone). Prints how long the Debian build, lintian and
-# autopkgtest took.
+# where the windows-zip preset exists, the 64-bit and 32-bit Windows .zip (cpack -G ZIP from the
+# windows-package and win32-package builds, which need the MinGW compilers alone). Prints how
+# long the Debian build, lintian and autopkgtest took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/checks.sh
@@ -197,45 +197,51 @@ rm -f "$installed_before"
 echo "debian: dpkg-buildpackage ${debian_seconds} s (with cloning), lintian ${lintian_seconds} s," \
   "autopkgtest ${autopkgtest_seconds} s"
 
-# The Windows .zip: the program, the manual as text, a README for Windows users and the
-# licence, the three texts with Windows line ends, compared byte for byte.
+# The Windows .zip (64-bit and 32-bit): the program, the manual as text, a README for Windows
+# users and the licence, the three texts with Windows line ends, compared byte for byte.
 if cmake --list-presets=package 2>/dev/null | grep -q '"windows-zip"'; then
-  cmake --workflow --preset windows-zip
-  zip=$(ls build/windows-package/quorvel-*-win64.zip)
-  unzip -l "$zip" | tee "$work/zip.txt"
-  awk 'NR > 3 && $4 != "" { print $4 }' "$work/zip.txt" | sed 's|^[^/]*/||' | sort \
-    >"$work/zip-files.txt"
-  check "zip: quorvel.exe, quorvel.txt, README.txt and LICENSE.txt, nothing else" \
-    holds_exactly "$work/zip-files.txt" quorvel.exe quorvel.txt README.txt LICENSE.txt
-  unzip -p "$zip" '*/quorvel.exe' >"$work/quorvel.exe"
-  x86_64-w64-mingw32-objdump -p "$work/quorvel.exe" | sed -n 's/.*DLL Name: //p' >"$work/dlls.txt"
-  echo "quorvel.exe imports: $(tr '\n' ' ' <"$work/dlls.txt")"
-  check "zip: quorvel.exe needs no DLL of the compiler's (libstdc++, libgcc, winpthread)" \
-    bash -c '! grep -qiE "libstdc|libgcc|winpthread" "$1"' _ "$work/dlls.txt"
-  # docs/building.md names these three: Windows' own, found on every Windows machine.
-  check "zip: quorvel.exe imports KERNEL32.dll, msvcrt.dll and USER32.dll alone" \
-    bash -c '[ "$(sort "$1" | tr "\n" " ")" = "KERNEL32.dll USER32.dll msvcrt.dll " ]' _ \
-    "$work/dlls.txt"
-  for text in quorvel.txt README.txt LICENSE.txt; do
-    unzip -p "$zip" "*/$text" >"$work/zip-$text"
-    check "zip: $text has Windows line ends (CR LF, no LF alone)" crlf_text "$work/zip-$text"
-  done
-  # LICENSE with CR LF in place of each LF, and no other byte changed.
-  sed 's/$/\r/' LICENSE >"$work/LICENSE.crlf"
-  check "zip: LICENSE.txt is LICENSE with CR LF, byte for byte" \
-    cmp "$work/LICENSE.crlf" "$work/zip-LICENSE.txt"
-  manual=$work/zip-quorvel.txt
-  check "zip: the manual text is plain text with its sections" \
-    bash -c 'grep -q "^FILES" "$1" && ! grep -q $'"'"'\b'"'"' "$1"' _ "$manual"
-  check "zip: the manual text has no page title or foot line" \
-    bash -c '! grep -qE "QUORVEL\(1\)|QuorvelLandrix [0-9.]+ +December" "$1"' _ "$manual"
-  check "zip: the manual text hyphenates no word across lines" \
-    bash -c '! grep -nE "[[:alpha:]]-"$'"'"'\r$'"'"' "$1"' _ "$manual"
-  readme=$work/zip-README.txt
-  for phrase in "C:\\Tools\\quorvel" PATH quorvel.ini "current directory" \
-    "set QUORVEL_CLIP_TIME=30" '$env:QUORVEL_CLIP_TIME=30' "In cmd:" "In PowerShell:" \
-    "QuorvelLandrix $version"; do
-    check "zip: README.txt tells of $phrase" grep -qF -- "$phrase" "$readme"
+  # Both Windows .zip a release publishes, each from its own preset.
+  for zip_preset in windows-zip:windows-package:win64:x86_64 win32-zip:win32-package:win32:i686; do
+    IFS=: read -r preset build system cpu <<<"$zip_preset"
+    cmake --workflow --preset "$preset"
+    zip=$(ls "build/$build/quorvel-$version-$system.zip")
+    unzip -l "$zip" | tee "$work/$system-zip.txt"
+    awk 'NR > 3 && $4 != "" { print $4 }' "$work/$system-zip.txt" | sed 's|^[^/]*/||' | sort \
+      >"$work/$system-zip-files.txt"
+    check "$system zip: quorvel.exe, quorvel.txt, README.txt and LICENSE.txt, nothing else" \
+      holds_exactly "$work/$system-zip-files.txt" quorvel.exe quorvel.txt README.txt LICENSE.txt
+    unzip -p "$zip" '*/quorvel.exe' >"$work/$system-quorvel.exe"
+    "$cpu-w64-mingw32-objdump" -p "$work/$system-quorvel.exe" | sed -n 's/.*DLL Name: //p' \
+      >"$work/$system-dlls.txt"
+    echo "quorvel.exe imports: $(tr '\n' ' ' <"$work/$system-dlls.txt")"
+    check "$system zip: quorvel.exe needs no DLL of the compiler's (libstdc++, libgcc, pthread)" \
+      bash -c '! grep -qiE "libstdc|libgcc|winpthread" "$1"' _ "$work/$system-dlls.txt"
+    # docs/building.md names these three: Windows' own, found on every Windows machine.
+    check "$system zip: quorvel.exe imports KERNEL32.dll, msvcrt.dll and USER32.dll alone" \
+      bash -c '[ "$(sort "$1" | tr "\n" " ")" = "KERNEL32.dll USER32.dll msvcrt.dll " ]' _ \
+      "$work/$system-dlls.txt"
+    for text in quorvel.txt README.txt LICENSE.txt; do
+      unzip -p "$zip" "*/$text" >"$work/$system-zip-$text"
+      check "$system zip: $text has Windows line ends (CR LF, no LF alone)" \
+        crlf_text "$work/$system-zip-$text"
+    done
+    # LICENSE with CR LF in place of each LF, and no other byte changed.
+    sed 's/$/\r/' LICENSE >"$work/LICENSE.crlf"
+    check "$system zip: LICENSE.txt is LICENSE with CR LF, byte for byte" \
+      cmp "$work/LICENSE.crlf" "$work/$system-zip-LICENSE.txt"
+    manual=$work/$system-zip-quorvel.txt
+    check "$system zip: the manual text is plain text with its sections" \
+      bash -c 'grep -q "^FILES" "$1" && ! grep -q $'"'"'\b'"'"' "$1"' _ "$manual"
+    check "$system zip: the manual text has no page title or foot line" \
+      bash -c '! grep -qE "QUORVEL\(1\)|QuorvelLandrix [0-9.]+ +December" "$1"' _ "$manual"
+    check "$system zip: the manual text hyphenates no word across lines" \
+      bash -c '! grep -nE "[[:alpha:]]-"$'"'"'\r$'"'"' "$1"' _ "$manual"
+    readme=$work/$system-zip-README.txt
+    for phrase in "C:\\Tools\\quorvel" PATH quorvel.ini "current directory" \
+      "set QUORVEL_CLIP_TIME=30" '$env:QUORVEL_CLIP_TIME=30' "In cmd:" "In PowerShell:" \
+      "QuorvelLandrix $version"; do
+      check "$system zip: README.txt tells of $phrase" grep -qF -- "$phrase" "$readme"
+    done
   done
 
   # Without groff (or col) no .zip is made, rather than one without its manual. The tools are

@@ -20,7 +20,8 @@ cd "$(dirname "$0")/.."
 . scripts/checks.sh
 require_tools check-reproducible.sh git reprotest diffoscope faketime disorderfs sudo sha256sum
 [ "$(id -u)" -eq 0 ] ||
-  { echo "check-reproducible.sh: run as root: reprotest changes the user and the host name" >&2; exit 2; }
+  { echo "check-reproducible.sh: run as root: reprotest changes the user and host name" >&2
+    exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 reports=build/reproducible
@@ -64,7 +65,15 @@ done <"$first/SHA256SUMS"
 # 1.9.13 refuses ("a remote host may only be specified when listing privileges"); a sudo first
 # on PATH drops that option, so that the user and host name variations run. The control build
 # gets 4 CPUs (reprotest's default is 1), which keeps the pair's time down; the experiment gets
-# another number.
+# a larger number, up to 8 (reprotest takes them from nproc), so that it runs no more jobs than
+# a build on a shared machine should.
+#
+# The build's own tests (the end-to-end tables on the built program) do not run in this pair
+# (DEB_BUILD_OPTIONS=nocheck): reprotest varies the time through libfaketime, preloaded into
+# every program, and libfaketime opens its shared memory as a program starts, so in the table's
+# row for a closed standard output that descriptor is open again, on libfaketime's file. The
+# tests change no byte of the packages, and they run in every other build of them
+# (scripts/check-packages.sh, scripts/check-bare-debian.sh).
 mkdir -m 755 "$work/bin" "$work/source"
 cat >"$work/bin/sudo" <<'EOF'
 #!/bin/sh
@@ -75,7 +84,9 @@ chmod 755 "$work/bin/sudo"
 cp "$first"/quorvel_*.dsc "$first"/quorvel_*.tar.xz "$work/source/"
 start=$SECONDS
 reprotest_status=0
-(cd "$work" && PATH=$work/bin:$PATH reprotest --min-cpus=4 --store-dir="$work/reprotest" \
+(cd "$work" && PATH=$work/bin:$PATH DEB_BUILD_OPTIONS=nocheck \
+  taskset --cpu-list 0-7 reprotest --min-cpus=4 \
+  --store-dir="$work/reprotest" \
   --variations=+all --vary=user_group.available+=nobody:nogroup,domain_host.use_sudo=1 \
   "$work/source/$(basename "$first"/quorvel_*.dsc)" -- null) >"$work/reprotest.log" 2>&1 ||
   reprotest_status=$?

@@ -24,7 +24,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/checks.sh
 require_tools release.sh git cmake dpkg-buildpackage dh sha256sum
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: scripts/release.sh FOLDER [COMMIT]" >&2; exit 2; }
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: scripts/release.sh FOLDER [COMMIT]" >&2
+  exit 2
+fi
 folder=$1
 commit=$(git rev-parse --verify --quiet "${2:-HEAD}^{commit}") ||
   { echo "release.sh: ${2:-HEAD} is not a commit" >&2; exit 2; }
@@ -70,8 +73,8 @@ windows() {
   for preset in windows-zip win32-zip; do
     SOURCE_DATE_EPOCH=$epoch cmake --workflow --preset "$preset"
   done
-  cp build/windows-package/quorvel-"$version"-win64.zip build/win32-package/quorvel-"$version"-win32.zip \
-    "$folder/"
+  cp build/windows-package/quorvel-"$version"-win64.zip \
+    build/win32-package/quorvel-"$version"-win32.zip "$folder/"
 }
 web() { # the npm package and the page; their tests are the wasm preset's, run in CI
   SOURCE_DATE_EPOCH=$epoch cmake --preset wasm -DBUILD_TESTING=OFF
