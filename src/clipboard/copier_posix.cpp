@@ -88,45 +88,46 @@ static ServeLimits LimitsOf(const Copier &copier) {
     return {copier.job.clear_seconds > 0 ? &copier.clear_at : nullptr, copier.signals.descriptor};
 }
 
+// One of our servers: takes the clipboard, reports ready, serves until the copy ends, and
+// gives the clipboard up again when its time is up or a signal ended it. The same steps for
+// each desktop, with its server's functions.
+template <typename Server>
+static TakeResult TakeAndServe(Copier &copier, TakeResult (*take)(Server &, const char *),
+                               ServeEnd (*serve)(Server &, const ServeLimits &),
+                               void (*end)(Server &, bool), ServeEnd *how) {
+    Server server;
+    const TakeResult taken = take(server, copier.text);
+    if (taken == TakeResult::Taken) {
+        ReportServing(copier);
+        *how = serve(server, LimitsOf(copier));
+        end(server, *how == ServeEnd::TimeUp || *how == ServeEnd::Signalled);
+    }
+    return taken;
+}
+
 // Takes the clipboard with one of our servers and serves it; Next when it cannot be had here.
 // A termination signal while taking ends the copy once the server owns the clipboard: giving
 // it up again leaves nothing behind.
 static WayResult CopyWithServer(Copier &copier, OurServer which) {
     TakeResult taken = TakeResult::Unavailable;
-    ServeEnd end = ServeEnd::Lost;
-    switch (which) {
-    case OurServer::X11: {
+    ServeEnd how = ServeEnd::Lost;
 #if defined(QUORVEL_SERVES_X11)
-        X11Server server;
-        taken = TakeX11Clipboard(server, copier.text);
-        if (taken == TakeResult::Taken) {
-            ReportServing(copier);
-            end = ServeX11Clipboard(server, LimitsOf(copier));
-            EndX11Server(server, end == ServeEnd::TimeUp || end == ServeEnd::Signalled);
-        }
-#endif
-        break;
+    if (which == OurServer::X11) {
+        taken = TakeAndServe(copier, TakeX11Clipboard, ServeX11Clipboard, EndX11Server, &how);
     }
-    case OurServer::Wayland: {
+#endif
 #if defined(QUORVEL_SERVES_WAYLAND)
-        WaylandServer server;
-        taken = TakeWaylandClipboard(server, copier.text);
-        if (taken == TakeResult::Taken) {
-            ReportServing(copier);
-            end = ServeWaylandClipboard(server, LimitsOf(copier));
-            EndWaylandServer(server, end == ServeEnd::TimeUp || end == ServeEnd::Signalled);
-        }
+    if (which == OurServer::Wayland) {
+        taken = TakeAndServe(copier, TakeWaylandClipboard, ServeWaylandClipboard, EndWaylandServer,
+                             &how);
+    }
 #endif
-        break;
-    }
-    case OurServer::None:
-        break;
-    }
+    (void)which;
     if (taken != TakeResult::Taken) {
         Failed(copier, FailureOf(taken));
         return WayResult::Next;
     }
-    if (end == ServeEnd::Signalled) {
+    if (how == ServeEnd::Signalled) {
         copier.signal_number = TakeSignal(copier.signals);
     }
     return WayResult::Done;
