@@ -84,10 +84,6 @@ static void WaitForRunToReturn(Copier &copier) {
     }
 }
 
-static ServeLimits LimitsOf(const Copier &copier) {
-    return {copier.job.clear_seconds > 0 ? &copier.clear_at : nullptr, copier.signals.descriptor};
-}
-
 // One of our servers: takes the clipboard, reports ready, serves until the copy ends, and
 // gives the clipboard up again when its time is up or a signal ended it. The same steps for
 // each desktop, with its server's functions.
@@ -99,7 +95,9 @@ static TakeResult TakeAndServe(Copier &copier, TakeResult (*take)(Server &, cons
     const TakeResult taken = take(server, copier.text);
     if (taken == TakeResult::Taken) {
         ReportServing(copier);
-        *how = serve(server, LimitsOf(copier));
+        const ServeLimits limits = {copier.job.clear_seconds > 0 ? &copier.clear_at : nullptr,
+                                    copier.signals.descriptor};
+        *how = serve(server, limits);
         end(server, *how == ServeEnd::TimeUp || *how == ServeEnd::Signalled);
     }
     return taken;

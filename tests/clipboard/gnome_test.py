@@ -171,7 +171,7 @@ class Mutter:
         done = subprocess.run(self.prefix + [str(a) for a in command], stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                               cwd="/", timeout=TIMEOUT)
-        return done.stdout, done.stderr, done.returncode
+        return done.stdout, server_process.program_stderr(done.stderr), done.returncode
 
     def paste(self, *args):
         """(text, exit status) of wl-paste with the given options."""

@@ -109,7 +109,7 @@ class Hidden:
 def run(command, env):
     done = subprocess.run([str(a) for a in command], stdin=subprocess.DEVNULL,
                           capture_output=True, env=env, timeout=TIMEOUT)
-    return done.stdout, done.stderr, done.returncode
+    return done.stdout, server_process.program_stderr(done.stderr), done.returncode
 
 
 def copy_problems(command, env, expected_err):

@@ -14,6 +14,13 @@ import time
 PR_SET_CHILD_SUBREAPER = 36
 
 
+def program_stderr(raw):
+    """What the program wrote on standard error, without gcov's lines: a coverage build run as
+    a user who cannot write its counters says so there, and that is the build's, not the
+    program's."""
+    return b"".join(line for line in raw.splitlines(True) if not line.startswith(b"profiling:"))
+
+
 def become_subreaper():
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:

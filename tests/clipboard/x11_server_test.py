@@ -600,8 +600,9 @@ def check_said(session, name):
             if (done.stdout, done.returncode) != (starred, 0):
                 problems.append("%s: printed %r, exit status %d" % (what, done.stdout,
                                                                     done.returncode))
-            if done.stderr != said:
-                problems.append("%s: stderr %r, expected %r" % (what, done.stderr, said))
+            errors = server_process.program_stderr(done.stderr)
+            if errors != said:
+                problems.append("%s: stderr %r, expected %r" % (what, errors, said))
             if password and password in done.stderr:
                 problems.append("%s: the password is on stderr" % what)
             if os.path.exists(session.called):
