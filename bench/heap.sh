@@ -2,9 +2,8 @@
 # SPDX-License-Identifier: MIT
 # heap.sh --- the heap allocations a run of quorvel makes, and who makes them
 #
-# The program is linked static, so memcheck cannot swap in its own malloc; instead callgrind
-# records every call made inside main (--toggle-collect=main, which leaves out the C library's
-# own start-up), and this script lists the calls of the allocation functions with their
+# callgrind records every call made inside main (--toggle-collect=main, which leaves out the
+# loader's and the C library's own start-up), and this script lists the calls of the allocation functions with their
 # callers. _IO_file_doallocate is stdio giving a stream its buffer: standard output's on the
 # first print (the C library's own), and the settings file's stream's when the file is read.
 #
