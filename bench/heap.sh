@@ -3,9 +3,10 @@
 # heap.sh --- the heap allocations a run of quorvel makes, and who makes them
 #
 # callgrind records every call made inside main (--toggle-collect=main, which leaves out the
-# loader's and the C library's own start-up), and this script lists the calls of the allocation functions with their
-# callers. _IO_file_doallocate is stdio giving a stream its buffer: standard output's on the
-# first print (the C library's own), and the settings file's stream's when the file is read.
+# loader's and the C library's own start-up), and this script lists the calls of the allocation
+# functions with their callers. _IO_file_doallocate is stdio giving a stream its buffer:
+# standard output's on the first print (the C library's own), and the settings file's stream's
+# when the file is read.
 #
 #   bench/heap.sh [quorvel]        (default build/bench/quorvel)
 set -euo pipefail

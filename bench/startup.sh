@@ -61,7 +61,8 @@ commands=("$floor")
 for ((i = 0; i < ${#programs[@]}; i++)); do
   mkdir "$work/with-settings-$i"
   cp "${programs[i]#*=}" "$work/with-settings-$i/quorvel"
-  printf '# quorvel settings\n[QuorvelLandrix]\nPassLength=8\n' >"$work/with-settings-$i/quorvel.ini"
+  printf '# quorvel settings\n[QuorvelLandrix]\nPassLength=8\n' \
+    >"$work/with-settings-$i/quorvel.ini"
   if ! cmp -s <("$work/with-settings-$i/quorvel" 12345) <("$floor"); then
     echo "startup.sh: the floor does not print what ${programs[i]#*=} 12345 prints:" >&2
     diff <("$work/with-settings-$i/quorvel" 12345 | od -c) <("$floor" | od -c) >&2 || true
