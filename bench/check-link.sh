@@ -5,11 +5,12 @@
 #
 #   bench/check-link.sh [quorvel]        (default build/release/quorvel)
 #
-# The loader must load the C library and nothing else: not the C++ runtime (libstdc++, libgcc_s),
-# which the program does not use, nor libxcb or libwayland-client, which it opens in clipboard
-# mode only (a static program, as cross builds make, loads nothing). Nothing may run before main but the C library's start-up: no iostreams,
-# no constructors of globals (_GLOBAL__sub_I_* functions), and .init_array holds only the one
-# entry every C program has (frame_dummy, from the compiler's crtbegin.o).
+# The loader must load the C library and nothing else: not the C++ runtime (libstdc++,
+# libgcc_s), which the program does not use, nor libxcb or libwayland-client, which it opens in
+# clipboard mode only (a static program, as cross builds make, loads nothing). Nothing may run
+# before main but the C library's start-up: no iostreams, no constructors of globals
+# (_GLOBAL__sub_I_* functions), and .init_array holds only the one entry every C program has
+# (frame_dummy, from the compiler's crtbegin.o).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/release/quorvel}

@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: MIT
 # heap.sh --- the heap allocations a run of quorvel makes, and who makes them
 #
-# The program is linked static, so memcheck cannot swap in its own malloc; instead callgrind
-# records every call made inside main (--toggle-collect=main, which leaves out the C library's
-# own start-up), and this script lists the calls of the allocation functions with their
-# callers. _IO_file_doallocate is stdio giving a stream its buffer: standard output's on the
-# first print (the C library's own), and the settings file's stream's when the file is read.
+# callgrind records every call made inside main (--toggle-collect=main, which leaves out the
+# loader's and the C library's own start-up), and this script lists the calls of the allocation
+# functions with their callers. _IO_file_doallocate is stdio giving a stream its buffer:
+# standard output's on the first print (the C library's own), and the settings file's stream's
+# when the file is read.
 #
 #   bench/heap.sh [quorvel]        (default build/bench/quorvel)
 set -euo pipefail
@@ -44,7 +44,10 @@ import sys
 
 ALLOCATORS = {"malloc", "calloc", "realloc", "reallocarray", "aligned_alloc", "posix_memalign",
               "memalign", "strdup", "strndup"}
-names, caller, pending, found = {}, None, None, {}
+# The C library calls its own malloc through a PLT entry, which callgrind names by its address
+# alone: the calls to such an entry are the calls to the function it leads to.
+STUB = re.compile(r"^0x[0-9a-f]+$")
+names, caller, pending, calls = {}, None, None, {}
 
 
 def name_of(field):
@@ -60,10 +63,18 @@ for line in open(sys.argv[2]):
     elif line.startswith("cfn="):
         pending = name_of(line[4:].strip())
     elif line.startswith("calls=") and pending is not None:
-        if pending in ALLOCATORS and caller not in ALLOCATORS:
-            key = f"{pending} from {caller}"
-            found[key] = found.get(key, 0) + int(line[6:].split()[0])
+        calls[(caller, pending)] = calls.get((caller, pending), 0) + int(line[6:].split()[0])
         pending = None
+found = {}
+for (caller, callee), n in calls.items():
+    if callee not in ALLOCATORS or caller in ALLOCATORS:
+        continue
+    callers = [(caller, n)]
+    if STUB.match(caller):
+        callers = [(outer, m) for (outer, stub), m in calls.items() if stub == caller]
+    for outer, m in callers:
+        key = f"{callee} from {outer}"
+        found[key] = found.get(key, 0) + m
 total = sum(found.values())
 print(f"{sys.argv[1]}: {total} allocation(s) during main")
 for key, n in sorted(found.items()):

@@ -2,12 +2,15 @@
 # SPDX-License-Identifier: MIT
 # startup.sh --- whole-process time of `quorvel 12345` beside the floor and pwgen
 #
-# The floor is a static C program that prints the same bytes as `quorvel 12345` and ends: the
-# least any program can do here. pwgen is what a user might run instead. They run under
-# hyperfine with no shell in between. Then, where valgrind is installed, each one's executed
-# instructions: a figure that does not depend on the machine's noise.
+# The floor is a C program that prints the same bytes as `quorvel 12345` and ends, linked
+# dynamically and hardened as the program is: the least any program can do here. pwgen is what
+# a user might run instead. Beside the program, the Debian package's program is measured when
+# build/debian holds the package (scripts/build-debian.sh), and any other program given with
+# --also (for example an older build, to compare). They run under hyperfine with no shell in
+# between. Then, where valgrind is installed, each one's executed instructions: a figure that
+# does not depend on the machine's noise.
 #
-#   bench/startup.sh [--quick] [quorvel [floor]]
+#   bench/startup.sh [--quick] [--also NAME=PROGRAM]... [quorvel [floor]]
 #
 # Defaults: build/bench/quorvel and build/bench/bench/floor (cmake --workflow --preset bench).
 # --quick makes only a few runs, to show in CI that the script works; its figures mean little.
@@ -17,14 +20,17 @@ cd "$(dirname "$0")/.."
 warmup=100
 runs=300
 rounds=${ROUNDS:-30}
-if [ "${1:-}" = "--quick" ]; then
-  warmup=3
-  runs=10
-  rounds=2
-  shift
-fi
-program=$(realpath "${1:-build/bench/quorvel}")
-floor=$(realpath "${2:-build/bench/bench/floor}")
+also=()
+positional=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick) warmup=3; runs=10; rounds=2; shift ;;
+    --also) also+=("$2"); shift 2 ;;
+    *) positional+=("$1"); shift ;;
+  esac
+done
+program=$(realpath "${positional[0]:-build/bench/quorvel}")
+floor=$(realpath "${positional[1]:-build/bench/bench/floor}")
 for tool in hyperfine pwgen python3; do
   command -v "$tool" >/dev/null || { echo "startup.sh: $tool is not installed" >&2; exit 2; }
 done
@@ -34,30 +40,50 @@ done
 # that case is measured as well, as its own row.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/with-settings" "$work/no-settings"
-# All in one directory: where an executable lies changes its start-up time by a few per cent.
+# The programs measured with a settings file beside them: NAME=PATH each.
+programs=("quorvel 12345=$program")
+deb=$(ls build/debian/quorvel_*_*.deb 2>/dev/null | head -n 1 || true)
+if [ -n "$deb" ]; then
+  dpkg-deb -x "$deb" "$work/deb"
+  programs+=("packaged quorvel 12345=$work/deb/usr/bin/quorvel")
+fi
+for entry in "${also[@]}"; do
+  programs+=("${entry%%=*} 12345=$(realpath "${entry#*=}")")
+done
+mkdir "$work/no-settings"
+# All in one directory each: where an executable lies changes its start-up time by a few per
+# cent.
 cp "$floor" "$work/floor"
 floor=$work/floor
-cp "$program" "$work/with-settings/quorvel"
 cp "$program" "$work/no-settings/quorvel"
-printf '# quorvel settings\n[QuorvelLandrix]\nPassLength=8\n' >"$work/with-settings/quorvel.ini"
-
-if ! cmp -s <("$work/with-settings/quorvel" 12345) <("$floor"); then
-  echo "startup.sh: the floor does not print what 'quorvel 12345' prints:" >&2
-  diff <("$work/with-settings/quorvel" 12345 | od -c) <("$floor" | od -c) >&2 || true
-  exit 1
-fi
+names=(floor)
+commands=("$floor")
+for ((i = 0; i < ${#programs[@]}; i++)); do
+  mkdir "$work/with-settings-$i"
+  cp "${programs[i]#*=}" "$work/with-settings-$i/quorvel"
+  printf '# quorvel settings\n[QuorvelLandrix]\nPassLength=8\n' \
+    >"$work/with-settings-$i/quorvel.ini"
+  if ! cmp -s <("$work/with-settings-$i/quorvel" 12345) <("$floor"); then
+    echo "startup.sh: the floor does not print what ${programs[i]#*=} 12345 prints:" >&2
+    diff <("$work/with-settings-$i/quorvel" 12345 | od -c) <("$floor" | od -c) >&2 || true
+    exit 1
+  fi
+  names+=("${programs[i]%%=*}")
+  commands+=("$work/with-settings-$i/quorvel 12345")
+done
+# A normal run has a settings file beside the program; without one the program says so with
+# the line errno=2 and ends with status 1, which is its own row.
+names+=("quorvel 12345 (no settings file)" "pwgen 8 1")
+commands+=("$work/no-settings/quorvel 12345" "pwgen 8 1")
+count=${#names[@]}
 
 # The machine's load drifts while the commands run one after another, so the runs are split
-# into rounds, each a hyperfine session over all four commands in a rotated order; a ratio is
+# into rounds, each a hyperfine session over all the commands in a rotated order; a ratio is
 # taken within each round, and the median (and range) of those ratios is reported.
-names=(floor "quorvel 12345" "quorvel 12345 (no settings file)" "pwgen 8 1")
-commands=("$floor" "$work/with-settings/quorvel 12345" "$work/no-settings/quorvel 12345"
-  "pwgen 8 1")
 for ((round = 0; round < rounds; round++)); do
   arguments=()
-  for ((i = 0; i < 4; i++)); do
-    k=$(((i + round) % 4))
+  for ((i = 0; i < count; i++)); do
+    k=$(((i + round) % count))
     arguments+=(--command-name "${names[k]}" "${commands[k]}")
   done
   hyperfine --shell=none --warmup "$warmup" --runs "$runs" --ignore-failure --style basic \
@@ -73,13 +99,12 @@ count_instructions() {
 }
 : >"$work/instructions.txt"
 if command -v valgrind >/dev/null; then
-  {
-    echo "floor $(count_instructions "$floor")"
-    echo "quorvel 12345 $(count_instructions "$work/with-settings/quorvel" 12345)"
-    echo "quorvel 12345 (no settings file) $(count_instructions "$work/no-settings/quorvel" 12345)"
-    echo "pwgen 8 1 $(count_instructions pwgen 8 1)"
-  } >"$work/instructions.txt"
+  for ((i = 0; i < count; i++)); do
+    # shellcheck disable=SC2086 # a command is a program and its arguments, split at spaces
+    echo "${names[i]}=$(count_instructions ${commands[i]})" >>"$work/instructions.txt"
+  done
 fi
+printf '%s\n' "${names[@]}" >"$work/names.txt"
 
 python3 - "$work" "$rounds" "$runs" "$warmup" <<'EOF'
 import json
@@ -87,7 +112,7 @@ import statistics
 import sys
 
 work, rounds, runs, warmup = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
-names = ["floor", "quorvel 12345", "quorvel 12345 (no settings file)", "pwgen 8 1"]
+names = open(f"{work}/names.txt").read().splitlines()
 means = {n: [] for n in names}
 medians = {n: [] for n in names}
 for r in range(rounds):
@@ -116,7 +141,7 @@ table("means:", means)
 table("medians:", medians)
 counts = {}
 for line in open(f"{work}/instructions.txt"):
-    name, _, number = line.strip().rpartition(" ")
+    name, _, number = line.strip().rpartition("=")
     if number.isdigit():
         counts[name] = int(number)
 if counts:

@@ -13,7 +13,8 @@
 # CXXFLAGS and LDFLAGS; the flags here are added on top where those do not give them.
 #
 # Linking. On Linux the program is linked dynamically against the C library alone: the C
-# library's fixes reach it, and its start-up costs no more than a C program's. It needs nothing
+# library's fixes reach it, and it starts about as fast as a C program does (bench/README.md:
+# the loader's work for the C library is most of the difference to a static one). It needs nothing
 # of the C++ runtime, so it is linked --as-needed and the loader never loads libstdc++ or
 # libgcc_s (bench/check-link.sh fails the day it would). The desktop libraries of the clipboard
 # are not linked either: src/clipboard opens them with dlopen in clipboard mode only.

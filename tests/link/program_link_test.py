@@ -5,9 +5,12 @@ and libxcb and libwayland-client are opened only when a copy is made, by the ser
 them.
 
     program_link_test.py --program build/dev/quorvel [--serves-x11] [--serves-wayland]
+                         [--instrumented]
 
-readelf -d must name libc.so.6 alone (beside the sanitizers' own runtimes in a sanitizer
-build). A run without -c is made with LD_DEBUG=files, which makes the loader write every library
+readelf -d must name libc.so.6 alone. --instrumented (the sanitizer and coverage builds) also
+allows the sanitizers' runtimes and the C++ runtime: gcc's coverage counters count the
+exception edges of code compiled with exceptions, which takes the C++ runtime's personality
+routine. A run without -c is made with LD_DEBUG=files, which makes the loader write every library
 it loads or opens to a file: neither desktop library may be there. A copy is made to Xvfb and
 the libraries mapped into the server process the run leaves are read from /proc: libxcb for
 our X11 server, and libwayland-client beside it where WAYLAND_DISPLAY names a socket nothing
@@ -33,7 +36,7 @@ TIMEOUT = 15  # a hang detector only
 XCB = "libxcb.so.1"
 WAYLAND = "libwayland-client.so.0"
 # The runtimes an instrumented build needs as well.
-INSTRUMENTATION = re.compile(r"^lib(asan|ubsan|lsan|tsan)\.so")
+INSTRUMENTATION = re.compile(r"^lib(asan|ubsan|lsan|tsan|stdc\+\+|gcc_s)\.so")
 
 
 def needed(readelf, program):
@@ -89,6 +92,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--serves-x11", action="store_true")
     parser.add_argument("--serves-wayland", action="store_true")
+    parser.add_argument("--instrumented", action="store_true")
     args = parser.parse_args()
     readelf = shutil.which("readelf")
     missing = [tool for tool in ("readelf", "Xvfb") if shutil.which(tool) is None]
@@ -104,7 +108,8 @@ def main():
         print(("FAIL %s: %s" % (name, "; ".join(problems))) if problems else "ok   " + name)
         failures += bool(problems)
 
-    libraries = [n for n in needed(readelf, args.program) if not INSTRUMENTATION.match(n)]
+    libraries = [n for n in needed(readelf, args.program)
+                 if not (args.instrumented and INSTRUMENTATION.match(n))]
     report("readelf -d: the C library is the one library needed at start",
            [] if libraries == ["libc.so.6"] else ["needs %r" % libraries])
 
