@@ -111,6 +111,14 @@ def stat(pid):
         return None
 
 
+def name_of(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
 def idle_ticks(program, env):
     """The processor time (user and system, in clock ticks) one serving server uses over a few
     idle seconds: it sleeps until a reader asks, so the figure should be 0. The server is found
@@ -121,8 +129,9 @@ def idle_ticks(program, env):
     servers = []
     for _ in range(100):
         servers = [int(p) for p in os.listdir("/proc") if p.isdigit() and stat(int(p))
-                   and stat(int(p))[1] == str(os.getpid()) and stat(int(p))[0] != "Z"]
-        if servers:
+                   and stat(int(p))[1] == str(os.getpid()) and stat(int(p))[0] != "Z"
+                   and name_of(int(p)) == "quorvel"]
+        if len(servers) == 1:
             break
         time.sleep(0.02)
     if len(servers) != 1:
