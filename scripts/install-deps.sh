@@ -14,7 +14,7 @@ packages=(
   g++-s390x-linux-gnu g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu
   xvfb xclip xsel                       # clipboard mode against a real X server
   weston wl-clipboard                   # clipboard mode against a real Wayland compositor
-  libxcb1-dev libxau-dev libxdmcp-dev   # our own X11 clipboard server (static archives too)
+  libxcb1-dev                           # our own X11 clipboard server (its headers)
   libwayland-dev libwayland-bin         # our own Wayland server (its protocol is in the sources)
   sway                                  # clipboard mode against wlroots' data-control
   mutter xwayland dbus                  # clipboard mode under GNOME's compositor (headless)

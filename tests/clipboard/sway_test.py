@@ -4,8 +4,8 @@
 sway, KDE and Hyprland offer it. With --own-server the program's own Wayland server serves:
 wl-paste lists the secret hint beside the text types and pastes exactly the password, with and
 without a clear time, another copy ends the server, and the server shows no secret. Without it
-(a build with no Wayland server, such as the static program) the program falls back to wl-copy,
-which must still copy.
+(a build with no Wayland server, such as one made without its headers) the program falls back
+to wl-copy, which must still copy.
 
     sway_test.py --program build/asan/quorvel --own-server
 
