@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 // copier_posix.cpp --- the one process of ours behind a copy: it copies, says so, then serves
+#if defined(__APPLE__)
+#define __STDC_WANT_LIB_EXT1__ 1 // memset_s
+#endif
 #include "clipboard/copier_posix.h"
 
 #include "clipboard/posix/background_posix.h"
@@ -24,6 +27,15 @@ namespace quorvel {
 
 // The copier's copy of the text: kept out of swap while it serves, and wiped before it exits.
 static char ServedText[MaxServedLength + 1];
+
+// Zeros that the compiler may not leave out because nothing reads them afterwards.
+static void Wipe(void *memory, std::size_t size) {
+#if defined(__APPLE__)
+    memset_s(memory, size, 0, size);
+#else
+    explicit_bzero(memory, size);
+#endif
+}
 
 struct Copier {
     const CopyJob &job;
@@ -141,7 +153,7 @@ static Pasted ReadBack(const Copier &copier, const CopyWay &way, long millisecon
     const Pasted what = !read || pasted[0] == '\0'              ? Pasted::Empty
                         : std::strcmp(pasted, copier.text) == 0 ? Pasted::Ours
                                                                 : Pasted::Other;
-    explicit_bzero(pasted, sizeof pasted);
+    Wipe(pasted, sizeof pasted);
     return what;
 }
 
@@ -325,7 +337,7 @@ static const char *LockedCopy(const char *text) {
         }
         signal_number = copier.signal_number;
     }
-    explicit_bzero(ServedText, sizeof ServedText);
+    Wipe(ServedText, sizeof ServedText);
     RaiseAgain(signal_number);
     _exit(0);
 }

@@ -8,6 +8,7 @@
 #include "clipboard/clear_time.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/copier_posix.h"
+#include "clipboard/posix/descriptors_posix.h"
 #include "clipboard/posix/termination_signals_posix.h"
 #include "clipboard/timeouts.h"
 
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,7 +109,7 @@ static CopierEnd AwaitCopier(Watch &watch, const CopyJob &job,
 static CopyFailure Copy(CopyJob &job, const TerminationSignalGuard &signals, int *signal_number) {
     for (;;) {
         int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0) {
+        if (!OpenTextPipe(ready)) {
             return MoreTelling(job.failure, CopyFailure::Refused);
         }
         const pid_t copier = fork();
