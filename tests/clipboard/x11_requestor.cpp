@@ -164,6 +164,25 @@ int Forge(Client *client, xcb_atom_t selection, xcb_timestamp_t time) {
     return AwaitAnswer(client);
 }
 
+// The one request asked for; 2 for a command line it does not know.
+int Run(Client *client, int argc, char **argv) {
+    if (std::strcmp(argv[1], "burst") == 0) {
+        return Burst(client, std::strtol(argv[2], nullptr, 10));
+    }
+    if (argc != 4) {
+        return 2;
+    }
+    const xcb_atom_t selection = Intern(client->connection, argv[2]);
+    const auto time = static_cast<xcb_timestamp_t>(std::strtoul(argv[3], nullptr, 10));
+    if (std::strcmp(argv[1], "ask") == 0) {
+        return Ask(client, selection, time);
+    }
+    if (std::strcmp(argv[1], "forge") == 0) {
+        return Forge(client, selection, time);
+    }
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -172,19 +191,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: x11_requestor burst COUNT | ask|forge SELECTION TIME\n");
         return 2;
     }
-    if (std::strcmp(argv[1], "burst") == 0) {
-        return Burst(&client, std::strtol(argv[2], nullptr, 10));
-    }
-    if (argc != 4) {
-        return 2;
-    }
-    const xcb_atom_t selection = Intern(client.connection, argv[2]);
-    const auto time = static_cast<xcb_timestamp_t>(std::strtoul(argv[3], nullptr, 10));
-    if (std::strcmp(argv[1], "ask") == 0) {
-        return Ask(&client, selection, time);
-    }
-    if (std::strcmp(argv[1], "forge") == 0) {
-        return Forge(&client, selection, time);
-    }
-    return 2;
+    const int status = Run(&client, argc, argv);
+    // Disconnected, so that the sanitized build's leak check finds nothing of ours.
+    xcb_disconnect(client.connection);
+    return status;
 }
