@@ -3,6 +3,7 @@
 // quit, with no other descriptor passed on; the ending signals held back during a copy;
 // wl-copy's file removed only when it is the one we mean; a process that outlives the run.
 #include "clipboard/posix/background_posix.h"
+#include "clipboard/posix/children_posix.h"
 #include "clipboard/posix/deadline_posix.h"
 #include "clipboard/posix/descriptors_posix.h"
 #include "clipboard/posix/termination_signals_posix.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -442,6 +444,28 @@ TEST(StartTool, NoFileWhenItsCatWritesNone) {
         EXPECT_STREQ(buffer, "") << script;
         quorvel::EndTool(tool);
     }
+}
+
+// The children a process of ours started are found (how wl-copy's cat is found, and how a
+// tool's server is ended with it), and a process that has gone has none.
+TEST(ChildrenOf, ListsTheChildrenStarted) {
+    pid_t started[3] = {};
+    for (pid_t &child : started) {
+        child = fork();
+        if (child == 0) {
+            pause();
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+    }
+    pid_t found[quorvel::MaxChildren];
+    const int count = quorvel::ChildrenOf(getpid(), found);
+    for (const pid_t child : started) {
+        EXPECT_NE(std::find(found, found + count, child), found + count) << child;
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(quorvel::ChildrenOf(started[0], found), 0);
 }
 
 TEST(RemoveWlCopyFile, NoPathNoHarm) {

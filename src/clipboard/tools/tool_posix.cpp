@@ -2,12 +2,12 @@
 // tool_posix.cpp --- running a clipboard tool of the desktop (wl-copy, xclip, xsel, pbcopy)
 #include "clipboard/tools/tool_posix.h"
 
+#include "clipboard/posix/children_posix.h"
 #include "clipboard/posix/descriptors_posix.h"
 #include "clipboard/timeouts.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -125,41 +125,13 @@ ToolWait WaitForTool(pid_t tool, const Deadline &deadline, const TerminationSign
 }
 
 // Signals the tool's children that are still its children: a server it has just forked,
-// which may have left the tool's process group (Linux names them in /proc).
+// which may have left the tool's process group.
 static void SignalChildren(pid_t tool, int signal_number) {
-#if defined(__linux__)
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/%d/task/%d/children", static_cast<int>(tool),
-                  static_cast<int>(tool));
-    const int file = open(name, O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return;
+    pid_t children[MaxChildren];
+    const int count = ChildrenOf(tool, children);
+    for (int i = 0; i < count; ++i) {
+        kill(children[i], signal_number);
     }
-    char children[256];
-    const ssize_t got = read(file, children, sizeof children - 1);
-    close(file);
-    if (got <= 0) {
-        return;
-    }
-    children[got] = '\0';
-    long child = 0;
-    for (const char *p = children;; ++p) {
-        if (*p >= '0' && *p <= '9' && child < (1L << 30)) {
-            child = child * 10 + (*p - '0');
-            continue;
-        }
-        if (child > 0) {
-            kill(static_cast<pid_t>(child), signal_number);
-        }
-        if (*p == '\0') {
-            return;
-        }
-        child = 0;
-    }
-#else
-    (void)tool;
-    (void)signal_number;
-#endif
 }
 
 // The tool is not reaped until it is signalled, so neither its process id nor its group's can

@@ -2,6 +2,7 @@
 // wl_copy_file_posix.cpp --- the file under /tmp where wl-copy keeps the text it serves
 #include "clipboard/tools/wl_copy_file_posix.h"
 
+#include "clipboard/posix/children_posix.h"
 #include "clipboard/posix/deadline_posix.h"
 #include "clipboard/timeouts.h"
 
@@ -57,17 +58,17 @@ static bool ReadProcFile(const char *name, char *text, std::size_t room) {
 
 // Whether the process is running cat: wl-copy's child once it has started it (just forked,
 // it is still wl-copy, its output not yet the file).
-static bool RunsCat(long pid) {
+static bool RunsCat(pid_t pid) {
     char name[64];
-    std::snprintf(name, sizeof name, "/proc/%ld/comm", pid);
+    std::snprintf(name, sizeof name, "/proc/%d/comm", static_cast<int>(pid));
     char command[32];
     return ReadProcFile(name, command, sizeof command) && std::strcmp(command, "cat\n") == 0;
 }
 
 // The path of the process's standard output when it is a wl-copy buffer.
-static bool WritesBuffer(long pid, char path[WlCopyFileRoom]) {
+static bool WritesBuffer(pid_t pid, char path[WlCopyFileRoom]) {
     char name[64];
-    std::snprintf(name, sizeof name, "/proc/%ld/fd/1", pid);
+    std::snprintf(name, sizeof name, "/proc/%d/fd/1", static_cast<int>(pid));
     char target[WlCopyFileRoom];
     const ssize_t length = readlink(name, target, sizeof target - 1);
     if (length <= 0) {
@@ -86,27 +87,14 @@ enum class Look { NotYet, Found, NotABuffer };
 
 // Looks once through the tool's children for the cat that writes its buffer.
 static Look LookForBuffer(pid_t tool, char path[WlCopyFileRoom]) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/%d/task/%d/children", static_cast<int>(tool),
-                  static_cast<int>(tool));
-    char children[256];
-    if (!ReadProcFile(name, children, sizeof children)) {
-        return Look::NotYet;
+    pid_t children[MaxChildren];
+    const int count = ChildrenOf(tool, children);
+    for (int i = 0; i < count; ++i) {
+        if (RunsCat(children[i])) {
+            return WritesBuffer(children[i], path) ? Look::Found : Look::NotABuffer;
+        }
     }
-    long child = 0;
-    for (const char *p = children;; ++p) {
-        if (*p >= '0' && *p <= '9' && child < (1L << 30)) {
-            child = child * 10 + (*p - '0');
-            continue;
-        }
-        if (child > 0 && RunsCat(child)) {
-            return WritesBuffer(child, path) ? Look::Found : Look::NotABuffer;
-        }
-        if (*p == '\0') {
-            return Look::NotYet;
-        }
-        child = 0;
-    }
+    return Look::NotYet;
 }
 
 static bool HasEnded(pid_t tool) {
