@@ -3,9 +3,9 @@
 """Clipboard mode against sway, started headless: a compositor with wlroots' data-control, as
 sway, KDE and Hyprland offer it. With --own-server the program's own Wayland server serves:
 wl-paste lists the secret hint beside the text types and pastes exactly the password, with and
-without a clear time, another copy ends the server, and the server shows no secret. Without it
-(a build with no Wayland server, such as one made without its headers) the program falls back
-to wl-copy, which must still copy.
+without a clear time, another copy ends the server, the server shows no secret, and a reader
+asking for a type it did not offer gets nothing. Without it (a build with no Wayland server,
+such as one made without its headers) the program falls back to wl-copy, which must still copy.
 
     sway_test.py --program build/asan/quorvel --own-server
 
@@ -22,6 +22,7 @@ import fcntl
 import glob
 import os
 import pwd
+import select
 import shutil
 import socket
 import struct
@@ -354,6 +355,36 @@ def check_idle(checks, name):
     return name, problems
 
 
+def check_unoffered_type(checks, name):
+    """A reader that asks for a type we did not offer gets nothing: not the password."""
+    problems, password, server = checks.copy_with_server([82])
+    client = WaylandClient(os.path.join(checks.sway.runtime, checks.sway.socket()))
+    try:
+        offer = client.selection_offer()
+        if offer is None:
+            problems.append("the selection has no offer")
+        for mime_type in (["image/png", "text/html"] if offer else []):
+            read_end, write_end = os.pipe()
+            client.receive(offer, mime_type, write_end)
+            os.close(write_end)
+            got = b""
+            # The server closes its end at once, whatever it wrote.
+            while select.select([read_end], [], [], TIMEOUT)[0]:
+                chunk = os.read(read_end, 4096)
+                if not chunk:
+                    break
+                got += chunk
+            os.close(read_end)
+            if got:
+                problems.append("%s gave %r, expected nothing" % (mime_type, got))
+    except (OSError, RuntimeError) as error:
+        problems.append("%s" % error)
+    finally:
+        client.close()
+    problems += checks.end(server)
+    return name, problems
+
+
 def wl_copy_buffers(owner):
     """The temporary folders wl-copy made for the given user: /tmp/wl-copy-buffer-*."""
     found = set()
@@ -424,6 +455,7 @@ def main():
                     check_process(checks, "the server shows no secret, holds nothing"),
                     check_full_pipe_reader(checks, "readers holding a full pipe stop no paste"),
                     check_idle(checks, "an idle server uses no processor time"),
+                    check_unoffered_type(checks, "a type not offered gets nothing"),
                 ]
             else:
                 results = [check_fallback(checks, "no server of ours: wl-copy")]

@@ -111,13 +111,17 @@ class Session:
 
 
 def check_types(session, name):
-    """TARGETS lists the text types and the hint; each type gives what it should."""
+    """TARGETS lists the text types and the hint, and nothing else; each type gives what it
+    should."""
     problems, password, server = session.copy([12345])
-    targets, _ = session.read("TARGETS")
+    targets, status = session.read("TARGETS")
     listed = targets.split()
-    for wanted in TEXT_TYPES + [HINT, "TARGETS", "TIMESTAMP"]:
+    offered = TEXT_TYPES + [HINT, "TARGETS", "TIMESTAMP"]
+    for wanted in offered:
         if wanted.encode() not in listed:
             problems.append("TARGETS lacks %s: %r" % (wanted, targets))
+    if status != 0 or len(listed) != len(offered):
+        problems.append("TARGETS gave %r (status %d), expected %s" % (targets, status, offered))
     for target in TEXT_TYPES:
         got, status = session.read(target)
         if (got, status) != (password, 0):

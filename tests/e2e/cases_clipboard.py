@@ -113,6 +113,24 @@ EXTRA_FDS = wrapped(OPEN_EXTRA_FDS)
 # open all the same.
 EXTRA_FDS_ABOVE_LIMIT = wrapped(OPEN_EXTRA_FDS + [
     "resource.setrlimit(resource.RLIMIT_NOFILE, (64, hard))"])
+# Kernels before 5.9 have no close_range: the descriptors are then closed one by one, up to the
+# hard limit. A seccomp filter makes the call fail as it fails there (ENOSYS); the system call
+# has number 436 on every architecture.
+NO_CLOSE_RANGE = [
+    "import struct",
+    "code = b''.join(struct.pack('HBBI', *op) for op in [",
+    "    (0x20, 0, 0, 0),  # load the system call's number",
+    "    (0x15, 0, 1, 436),  # close_range?",
+    "    (0x06, 0, 0, 0x00050000 | 38),  # fail with ENOSYS",
+    "    (0x06, 0, 0, 0x7fff0000)])  # else allow it",
+    "class Program(ctypes.Structure):",
+    "    _fields_ = [('len', ctypes.c_ushort), ('filter', ctypes.c_char_p)]",
+    "libc = ctypes.CDLL(None, use_errno=True)",
+    "program = Program(len(code) // 8, code)",
+    "# PR_SET_NO_NEW_PRIVS, then PR_SET_SECCOMP with SECCOMP_MODE_FILTER",
+    "if libc.prctl(38, 1, 0, 0, 0) != 0 or libc.prctl(22, 2, ctypes.byref(program), 0, 0) != 0:",
+    "    sys.exit('no seccomp filter: errno %d' % ctypes.get_errno())",
+]
 # out=$( { quorvel -c >/dev/null; } 3>&1 ): the capture ends only when no process holds
 # descriptor 3 any more. A tool or server that kept it would hold the run up for a minute.
 CAPTURE_FD3 = wrapped([
@@ -608,22 +626,66 @@ def keeper_status(work):
     return None
 
 
+def busy(keeper, seconds, share):
+    """The problem, if the keeper used more than this share of the processor over the next
+    given seconds (it should sleep until something happens); None too when it ended meanwhile."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    before = stat_fields(keeper)
+    time.sleep(seconds)
+    after = stat_fields(keeper)
+    if not before or not after:
+        return None
+    used_ticks = sum(int(after[i]) - int(before[i]) for i in (11, 12))  # utime, stime
+    if used_ticks > ticks * seconds * share:
+        return "the keeper used %d of %d ticks in %g s" % (used_ticks, ticks, seconds)
+    return None
+
+
 def keeper_sleeps(work):
     """The keeper, serving, uses next to no processor time: it sleeps until something happens."""
     keeper = keeper_of(work, "xclip")
     if keeper is None:
         return "xclip was not serving under a keeper after the run"
-    ticks = os.sysconf("SC_CLK_TCK")
-    before = stat_fields(keeper)
-    time.sleep(1)
-    after = stat_fields(keeper)
+    used = busy(keeper, 1, 0.25)
     problem = cleared("xclip", "-quiet -selection clipboard")(work)
-    if before and after:
-        used_ticks = sum(int(after[i]) - int(before[i]) for i in (11, 12))  # utime, stime
-        if used_ticks > ticks // 4:
-            problem = "; ".join(filter(None, [
-                problem, "the keeper used %d of %d ticks in a second" % (used_ticks, ticks)]))
-    return problem
+    return "; ".join(filter(None, [problem, used])) or None
+
+
+def keeper_sleeps_while_tool_ends(work):
+    """The clear time is up and the tool ignores the keeper's SIGTERM: the keeper gives it its
+    second to end asleep, then kills it."""
+    keeper = keeper_of(work, "xclip")
+    if keeper is None:
+        return "xclip was not serving under a keeper after the run"
+    wait_for(work, "xclip.asked")
+    if read(work, "xclip.asked") is None:
+        end_keeper(work, "xclip")
+        return "the tool was never asked to end"
+    # Looking every few milliseconds whether the tool has ended costs next to nothing.
+    used = busy(keeper, 0.5, 0.1)
+    return "; ".join(filter(None, [killed_after_term(work), used])) or None
+
+
+def served_in_turn(*texts):
+    """Once the keeper has ended: wl-copy was started once for each of these texts and read
+    them in this order, and none of them is left serving."""
+
+    def inspect(work):
+        keeper = keeper_of(work, "wl-copy")
+        if keeper is None:
+            return "wl-copy was not serving under a keeper after the run"
+        problems = [] if process_gone(keeper, 15) else ["the keeper %d did not end" % keeper]
+        pid = recorded_pid(work, "wl-copy.pid")
+        if pid is not None and not gone(pid, work):
+            problems.append("wl-copy %d was left serving" % pid)
+        starts = len((read(work, "wl-copy.starts") or b"").splitlines())
+        served = (read(work, "wl-copy.texts") or b"").splitlines()
+        if starts != len(texts) or served != list(texts):
+            problems.append("wl-copy started %d times with %r, expected %r" % (
+                starts, served, list(texts)))
+        return "; ".join(problems) or None
+
+    return inspect
 
 
 def keeper_view(work):
@@ -638,7 +700,7 @@ def keeper_view(work):
 
 
 def started_once(*names):
-    """Each of these tools was started exactly once (its stand-in adds a line per start)."""
+    """Each of these tools was started exactly once (common.sh adds a line per start)."""
 
     def inspect(work):
         starts = {name: len((read(work, name + ".starts") or b"").splitlines())
@@ -793,6 +855,12 @@ CASES = [
          status=0),
     dict(name="a tool that fails without reading", args=ARGS, env=X11,
          setup=[tools(xclip="fail_without_reading")], out=STARS, err=REFUSED, status=0),
+    # A wrapper whose program is gone exits as a shell does for a command it cannot find: that
+    # is no tool; any other status is a refusal.
+    *[dict(name="a tool that exits %d: %s" % (status, what), args=ARGS,
+           env=dict(X11, STANDIN_STATUS=str(status)), setup=[tools(xclip="exit_status")],
+           out=STARS, err=err, status=0)
+      for status, what, err in ((127, "no tool", NO_TOOL), (126, "refused", REFUSED))],
     dict(name="a tool that hangs is stopped", args=ARGS, env=X11, setup=[tools(xclip="hang")],
          inspect=stopped, out=STARS, err=NO_ANSWER, status=0),
     dict(name="the server a tool leaves does not hold the output", args=ARGS, env=X11,
@@ -830,6 +898,10 @@ CASES = [
            inspect=both(signalled(name), stopped, server_ended),
            status=-getattr(signal, "SIG" + name))
       for name in ("INT", "TERM", "HUP")],
+    dict(name="SIGTERM during the wait also stops a server the tool started in a session of its "
+         "own", args=ARGS, env=dict(X11, STANDIN_SIGNAL="TERM", STANDIN_APART="1"),
+         setup=[tools(xclip="signal_and_hang")],
+         inspect=both(signalled("TERM"), stopped, server_ended), status=-signal.SIGTERM),
 
     # wl-copy's file under /tmp: removed whenever the program stopped wl-copy, and only the one
     # this wl-copy opened
@@ -845,6 +917,12 @@ CASES = [
          args=["-c", "-s", LENGTH, OWN_SEED], env=wl_copy_doing(WAYLAND, "slow"),
          setup=[tools(wl_copy="wl_copy"), decoy_buffer],
          inspect=both(stopped, buffer_removed, decoy_kept), out=STARS, err=NO_ANSWER, status=0),
+    # mkdtemp names the folder with letters and digits.
+    dict(name="wl-copy stopped at the timeout, its folder named with digits: its file is removed",
+         args=ARGS,
+         env=wl_copy_doing(WAYLAND, "slow", STANDIN_WL_COPY_FOLDER=WL_COPY_FOLDER + "000XXX"),
+         setup=[tools(wl_copy="wl_copy")], inspect=both(stopped, buffer_removed), out=STARS,
+         err=NO_ANSWER, status=0),
     dict(name="wl-copy stopped with another text in its file: the file is left", args=ARGS,
          env=wl_copy_doing(WAYLAND, "other-text"), setup=[tools(wl_copy="wl_copy")],
          inspect=both(stopped, buffer_kept), out=STARS, err=NO_ANSWER, status=0),
@@ -885,6 +963,17 @@ CASES = [
     dict(name="clear time: wl-copy --foreground with a type", args=ARGS,
          env=clear_after(BOTH, "2"), setup=[tools(wl_copy="serve", xclip="record")],
          inspect=cleared("wl-copy", WL_COPY_SERVE), out=STARS, status=0),
+    # Once the clear time has ended wl-copy, a compositor that keeps a copy of the selection
+    # (weston, mutter) offers the password again: an empty text is served until it keeps that
+    # instead. Another program's copy, or an empty clipboard, is left alone.
+    *[dict(name="clear time: wl-copy ended, and wl-paste shows %s" % shown, args=ARGS,
+           env=clear_after(WAYLAND, "1", STANDIN_WL_PASTE=paste),
+           setup=[tools(wl_copy="serve", wl_paste="wl_paste")], inspect=served_in_turn(*texts),
+           out=STARS, err=b"", status=0)
+      for shown, paste, texts in (
+          ("the kept password: an empty text replaces it", "kept", (PASSWORD, b"")),
+          ("another copy: it is left alone", "other", (PASSWORD,)),
+          ("nothing: nothing more is copied", "nothing", (PASSWORD,)))],
     dict(name="clear time: wl-copy fails at once, xclip serves", args=ARGS,
          env=clear_after(BOTH, "2"), setup=[tools(wl_copy="fail", xclip="serve", xsel="record")],
          inspect=cleared("xclip", XCLIP_SERVE), out=STARS, status=0),
@@ -896,7 +985,7 @@ CASES = [
          err=REFUSED, status=0),
     dict(name="clear time: every tool fails, and each is started once", args=ARGS,
          env=clear_after(BOTH, "1"),
-         setup=[tools(wl_copy="count_and_fail", xclip="count_and_fail", xsel="count_and_fail")],
+         setup=[tools(wl_copy="fail", xclip="fail", xsel="fail")],
          inspect=started_once("wl-copy", "xclip", "xsel"), out=STARS, err=REFUSED, status=0),
     dict(name="clear time: the run returns once the tool serves, not at the timeout",
          args=ARGS, env=clear_after(X11, "3"),
@@ -909,6 +998,9 @@ CASES = [
     dict(name="clear time: a tool that ignores SIGTERM is killed", args=ARGS,
          env=clear_after(X11, "1"), setup=[tools(xclip="serve_ignoring_term")],
          inspect=killed_after_term, out=STARS, status=0),
+    dict(name="clear time: the keeper sleeps while a tool that ignores SIGTERM has its time to "
+         "end", args=ARGS, env=clear_after(X11, "1"), setup=[tools(xclip="serve_ignoring_term")],
+         inspect=keeper_sleeps_while_tool_ends, out=STARS, status=0),
     dict(name="clear time: the keeper sleeps while the tool serves", args=ARGS,
          env=clear_after(X11, "3"), setup=[tools(xclip="serve")], inspect=keeper_sleeps,
          out=STARS, status=0),
@@ -997,6 +1089,21 @@ CASES = [
          inspect=both(stopped_and_continued,
                       once_started("xclip", cleared("xclip", XCLIP_SERVE))),
          out=STARS, err=b"", status=0, native_only=OWN_PROC),
+    dict(name="clear time: SIGSTOP and SIGCONT of the keeper while its tool serves: it still "
+         "clears", args=ARGS, env=clear_after(X11, "2"), setup=[tools(xclip="stop_copier")],
+         inspect=both(stopped_and_continued,
+                      once_started("xclip", cleared("xclip", XCLIP_SERVE))),
+         out=STARS, err=b"", status=0),
+    # Without close_range (kernels before 5.9) the descriptors are closed one by one: still
+    # none of the caller's reaches the tool or stays open in the keeper.
+    *[dict(name="without close_range: %s" % what, args=ARGS, env=env,
+           setup=[tools(xclip=stand_in), wrapped(NO_CLOSE_RANGE + OPEN_EXTRA_FDS)],
+           inspect=inspect, out=STARS, status=0)
+      for what, env, stand_in, inspect in (
+          ("descriptors 3, 9 and %d of the caller do not reach the tool" % HIGH_FD, X11,
+           "open_fds.py", no_fds),
+          ("the keeper holds nothing of the caller's",
+           clear_after(X11, "3", STANDIN_SESSION=SESSION), "keeper_view.py", keeper_view))],
     # ulimit -n 4: the standard streams and one more. Whether the copy can still be made is
     # not the point; the output, the status and a run that is not killed are.
     *[dict(name="ulimit -n 4%s: the output and status are unchanged" % what, args=ARGS,

@@ -1,11 +1,16 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# signal_and_hang.sh --- a tool that leaves a server, sends $STANDIN_SIGNAL to the program
-# (program_pid in common.sh) while it is still running, and then hangs. It notes the signal
-# before sending it (the program stops it at once), so that a row never passes without one.
+# signal_and_hang.sh --- a tool that leaves a server (with $STANDIN_APART set, in a session of
+# its own, out of the tool's process group), sends $STANDIN_SIGNAL to the program (program_pid
+# in common.sh) while it is still running, and then hangs. It notes the signal before sending it
+# (the program stops it at once), so that a row never passes without one.
 work=${0%/bin/*} && . "$work/common.sh"
 echo $$ > pid
-sleep 60 < /dev/null > /dev/null 2>&1 &
+if [ -n "$STANDIN_APART" ]; then
+    setsid sleep 60 < /dev/null > /dev/null 2>&1 &
+else
+    sleep 60 < /dev/null > /dev/null 2>&1 &
+fi
 echo $! > server
 program=$(program_pid)
 if [ -n "$program" ]; then

@@ -13,8 +13,9 @@
 #   replaced    serves a moment and ends with success, as when something else is copied,
 #               leaving its file (as under weston)
 #   fail-later  serves a moment and fails, as when it is ended from outside, leaving its file
+# $STANDIN_WL_COPY_FOLDER, when set, is the folder's mktemp template in place of wl-copy's.
 work=${0%/bin/*} && . "$work/common.sh"
-template=/tmp/wl-copy-buffer-XXXXXX
+template=${STANDIN_WL_COPY_FOLDER:-/tmp/wl-copy-buffer-XXXXXX}
 if [ "$STANDIN_WL_COPY" = elsewhere ]; then template=/tmp/quorvel-e2e-not-wl-copy-XXXXXX; fi
 buffer=$(mktemp -d "$template") || exit 9
 echo "$buffer" >> buffer
