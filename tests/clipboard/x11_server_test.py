@@ -594,7 +594,14 @@ def check_said(session, name):
          NOT_COPIED + b"the clipboard refused it\n"),
         ("no display at all", dict(DISPLAY=""), NOT_COPIED +
          b"DISPLAY and WAYLAND_DISPLAY are not set\n"),
+        # A name that names nothing is tried all the same, whatever its first byte.
+        ("a display name xcb cannot read, no tool on PATH", dict(DISPLAY="\x01", PATH=nothing),
+         NOT_COPIED + b"the display could not be reached\n"),
     ]
+    if session.own_wayland_server:
+        rows.append(("a Wayland display name that names no socket, no tool on PATH",
+                     dict(DISPLAY="", WAYLAND_DISPLAY="\x01", PATH=nothing),
+                     NOT_COPIED + b"the display could not be reached\n"))
     problems = []
     try:
         for what, extra, said in rows:

@@ -726,8 +726,8 @@ def not_in_environment(tool, variable):
 
 
 def stopped_and_continued(work):
-    """The stand-in stopped the program and let it go on again, and the program, waiting for
-    the tool again, slept: over the half second a program that sleeps uses no processor time,
+    """The stand-in stopped the program (or the keeper) and let it go on again, and it, waiting
+    for the tool again, slept: over the half second a program that sleeps uses no processor time,
     one that spins as much as the machine gives it (of 50 clock ticks at 100 a second, 11 on a
     busy machine); two ticks are allowed for wakeups that fall on a tick."""
     if read(work, "signal.sent") != b"STOP\nCONT\n":
@@ -1090,7 +1090,8 @@ CASES = [
                       once_started("xclip", cleared("xclip", XCLIP_SERVE))),
          out=STARS, err=b"", status=0, native_only=OWN_PROC),
     dict(name="clear time: SIGSTOP and SIGCONT of the keeper while its tool serves: it still "
-         "clears", args=ARGS, env=clear_after(X11, "2"), setup=[tools(xclip="stop_copier")],
+         "clears", args=ARGS, env=clear_after(X11, "2", STANDIN_STOP_KEEPER="1"),
+         setup=[tools(xclip="stop_program")],
          inspect=both(stopped_and_continued,
                       once_started("xclip", cleared("xclip", XCLIP_SERVE))),
          out=STARS, err=b"", status=0),
