@@ -235,7 +235,7 @@ def check_cleared(program, weston, name, args, env):
         time.sleep(0.05)
     if served_by_wl_copy(weston):
         problems.append("wl-copy still serves the clipboard")
-    time.sleep(0.5)  # the keeper removes the file once wl-copy has gone
+    time.sleep(0.5)  # the copier removes the file once wl-copy has gone
     if password and buffers_holding(password):
         problems.append("left behind: %s" % buffers_holding(password))
     # weston offers its own copy of the selection once wl-copy has gone: the clear must take
@@ -470,7 +470,7 @@ def figure(program, name, args, env, runs=9):
         start = time.monotonic()
         run(program, args, env)
         times.append(time.monotonic() - start)
-    time.sleep(1.5)  # let a keeper of a clear time finish before the next case
+    time.sleep(1.5)  # let a copier of a clear time finish before the next case
     print("figure: %s: %.1f ms (median of %d)" % (name, statistics.median(times) * 1000, runs))
 
 

@@ -238,7 +238,7 @@ def check_untouched(program, display, name, args, env):
 def figure(program, display, name, args, env, runs=9):
     """How long a run takes (the median of a few): a figure to read, not a check."""
     times = [timed_run(program, args, env) for _ in range(runs)]
-    time.sleep(1.5)  # let a keeper of a clear time finish before the next case
+    time.sleep(1.5)  # let a copier of a clear time finish before the next case
     print("figure: %s: %.1f ms (median of %d)" % (name, statistics.median(times) * 1000, runs))
 
 

@@ -9,7 +9,7 @@ the variables the choice of tool depends on (None removes one) and those a stand
 are exercised under Xvfb and weston by tests/clipboard/.
 
 Every process a row stops is one whose id a stand-in recorded, checked to be greater than 0
-and to be running in the row's own directory, or the keeper found as the parent of such a
+and to be running in the row's own directory, or the copier found as the parent of such a
 process and running in /. Every wl-copy file a stand-in makes is removed after its row, and
 the last row checks that none is left in /tmp.
 
@@ -152,9 +152,9 @@ BLOCK_ENDING_SIGNALS = wrapped([
 # emulator's, which passes a signal on).
 RECORD_PROGRAM = wrapped(['open("program.pid", "w").write("%d\\n" % os.getpid())'])
 # The run's processes that outlive it come back to this wrapper (a subreaper): it waits for the
-# program, then for the keeper's tool to serve, sends the keeper SIGTERM and notes how the
-# keeper ended (keeper.status: the exit status, negative for a signal).
-KEEPER_STATUS = wrapped([
+# program, then for the copier's tool to serve, sends the copier SIGTERM and notes how the
+# copier ended (copier.status: the exit status, negative for a signal).
+COPIER_STATUS = wrapped([
     "ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER",
     "program = os.fork()",
     "if program == 0:",
@@ -163,16 +163,16 @@ KEEPER_STATUS = wrapped([
     "deadline = time.monotonic() + 10",
     "while not os.path.exists('xclip.pid') and time.monotonic() < deadline:",
     "    time.sleep(0.02)",
-    "keeper = 0",
+    "copier = 0",
     "try:",
-    "    keeper = int(open('/proc/%d/stat' % int(open('xclip.pid').read()))"
+    "    copier = int(open('/proc/%d/stat' % int(open('xclip.pid').read()))"
     ".read().rsplit(')', 1)[1].split()[1])",
     "except (OSError, ValueError, IndexError):",
     "    pass",
-    "if keeper > 1 and os.readlink('/proc/%d/cwd' % keeper) == '/':",
-    "    os.kill(keeper, signal.SIGTERM)",
-    "    ended = os.waitstatus_to_exitcode(os.waitpid(keeper, 0)[1])",
-    "    open('keeper.status', 'w').write('%d\\n' % ended)",
+    "if copier > 1 and os.readlink('/proc/%d/cwd' % copier) == '/':",
+    "    os.kill(copier, signal.SIGTERM)",
+    "    ended = os.waitstatus_to_exitcode(os.waitpid(copier, 0)[1])",
+    "    open('copier.status', 'w').write('%d\\n' % ended)",
     "sys.exit(status)",
 ])
 
@@ -249,27 +249,27 @@ def stat_fields(pid):
         return None
 
 
-def keeper_of(work, tool):
-    """The keeper: the parent of the tool's recorded process, running in /, or None."""
+def copier_of(work, tool):
+    """The copier: the parent of the tool's recorded process, running in /, or None."""
     wait_for(work, tool + ".pid")
     pid = recorded_pid(work, tool + ".pid")
     fields = stat_fields(pid) if pid is not None and running_here(pid, work) else None
-    keeper = int(fields[1]) if fields else 0
+    copier = int(fields[1]) if fields else 0
     try:
-        if keeper > 1 and os.readlink("/proc/%d/cwd" % keeper) == "/":
-            return keeper
+        if copier > 1 and os.readlink("/proc/%d/cwd" % copier) == "/":
+            return copier
     except OSError:
         pass
     return None
 
 
-def end_keeper(work, tool):
-    """Asks the keeper to end (it ends its tool), for rows that looked at it while serving."""
-    keeper = keeper_of(work, tool)
-    if keeper is not None:
-        os.kill(keeper, signal.SIGTERM)
+def end_copier(work, tool):
+    """Asks the copier to end (it ends its tool), for rows that looked at it while serving."""
+    copier = copier_of(work, tool)
+    if copier is not None:
+        os.kill(copier, signal.SIGTERM)
         gone(recorded_pid(work, tool + ".pid"), work, 15)
-        process_gone(keeper)
+        process_gone(copier)
 
 
 def remove_buffers(work):
@@ -435,7 +435,7 @@ def asked_to_end(work, tool, args, left):
 
 def cleared(tool, args):
     """The tool served in the foreground, was still serving when the run ended, and was then
-    ended by the keeper."""
+    ended by the copier."""
 
     def inspect(work):
         early = read(work, tool + ".ended") is not None
@@ -458,7 +458,7 @@ def ended_in_order(tool, args):
 
 
 def once_started(tool, inspect):
-    """The inspection once the tool (which the keeper may start after the run) has started."""
+    """The inspection once the tool (which the copier may start after the run) has started."""
 
     def after(work):
         wait_for(work, tool + ".pid")
@@ -468,21 +468,21 @@ def once_started(tool, inspect):
 
 
 def never_started_after(tool, first):
-    """The first tool served and ended, and the keeper did not start this one after it: the
+    """The first tool served and ended, and the copier did not start this one after it: the
     copy ended with the tool that served it. A tool started all the same is ended."""
 
     def inspect(work):
-        time.sleep(1.5)  # the first fails 0.3 s after its start; the keeper would go on at once
+        time.sleep(1.5)  # the first fails 0.3 s after its start; the copier would go on at once
         if read(work, tool + ".session") is None:
             return None
-        end_keeper(work, tool)
+        end_copier(work, tool)
         return "%s was started after %s ended while serving" % (tool, first)
 
     return inspect
 
 
 def killed_after_term(work):
-    """The tool ignored the keeper's SIGTERM, and the keeper killed it."""
+    """The tool ignored the copier's SIGTERM, and the copier killed it."""
     pid = recorded_pid(work, "xclip.pid")
     if pid is None:
         return "the tool never served"
@@ -490,7 +490,7 @@ def killed_after_term(work):
 
 
 def buffer_removed(work):
-    """wl-copy's file with the password is gone (removed by the program or the keeper)."""
+    """wl-copy's file with the password is gone (removed by the program or the copier)."""
     if not (read(work, "buffer") or b"").startswith(WL_COPY_FOLDER.encode()):
         remove_buffers(work)
         return "wl-copy made no file"
@@ -506,24 +506,24 @@ def buffer_kept(work):
     return None if remove_buffers(work) else "a file that was not wl-copy's password was removed"
 
 
-def keeper_signalled(signal_name):
-    """After the run, the keeper (the serving tool's parent, which the run has left) gets the
+def copier_signalled(signal_name):
+    """After the run, the copier (the serving tool's parent, which the run has left) gets the
     signal: it ends its tool in order, removes the tool's file and ends itself."""
 
     def inspect(work):
-        keeper = keeper_of(work, "wl-copy")
-        if keeper is None:
+        copier = copier_of(work, "wl-copy")
+        if copier is None:
             remove_buffers(work)
-            return "wl-copy was not serving under a keeper after the run"
-        os.kill(keeper, getattr(signal, "SIG" + signal_name))
+            return "wl-copy was not serving under a copier after the run"
+        os.kill(copier, getattr(signal, "SIG" + signal_name))
         pid = recorded_pid(work, "wl-copy.pid")
         problems = []
         if not gone(pid, work, 15):
             problems.append("wl-copy was never ended")
         elif read(work, "wl-copy.ended") is None:
             problems.append("wl-copy ended without being asked to")
-        if not process_gone(keeper):
-            problems.append("the keeper %d did not end" % keeper)
+        if not process_gone(copier):
+            problems.append("the copier %d did not end" % copier)
         problems.append(buffer_removed(work))
         return "; ".join(filter(None, problems)) or None
 
@@ -531,14 +531,14 @@ def keeper_signalled(signal_name):
 
 
 def ended_from_outside(work):
-    """After the run, wl-copy is killed from outside (as pkill would): the keeper removes its
+    """After the run, wl-copy is killed from outside (as pkill would): the copier removes its
     file and ends."""
-    keeper = keeper_of(work, "wl-copy")
-    if keeper is None:
+    copier = copier_of(work, "wl-copy")
+    if copier is None:
         remove_buffers(work)
-        return "wl-copy was not serving under a keeper after the run"
+        return "wl-copy was not serving under a copier after the run"
     stop_if_ours(recorded_pid(work, "wl-copy.pid"), work)
-    problems = [] if process_gone(keeper) else ["the keeper %d did not end" % keeper]
+    problems = [] if process_gone(copier) else ["the copier %d did not end" % copier]
     problems.append(buffer_removed(work))
     return "; ".join(filter(None, problems)) or None
 
@@ -551,7 +551,7 @@ OWN_PASSWORD = model.generate(OWN_SEED, LENGTH, b"", DEFAULT_USE, False).encode(
 
 
 def buffer_removed_soon(work):
-    """As buffer_removed, once the keeper has had a few seconds to see its tool end."""
+    """As buffer_removed, once the copier has had a few seconds to see its tool end."""
     deadline = time.monotonic() + 5
     folders = (read(work, "buffer") or b"").decode().split()
     while any(os.path.exists(f) for f in folders) and time.monotonic() < deadline:
@@ -586,23 +586,23 @@ CANARY = "canary-in-the-environment"
 
 
 def shows_no_secret(work):
-    """The keeper's command line, read as another user would (nobody, when we are root) and as
+    """The copier's command line, read as another user would (nobody, when we are root) and as
     ourselves, and its environment hold no seed, pass phrase, password or other variable."""
-    keeper = keeper_of(work, "xclip")
-    if keeper is None:
-        return "xclip was not serving under a keeper after the run"
+    copier = copier_of(work, "xclip")
+    if copier is None:
+        return "xclip was not serving under a copier after the run"
     views = {}
     for name in ("cmdline", "environ"):
         try:
-            with open("/proc/%d/%s" % (keeper, name), "rb") as f:
+            with open("/proc/%d/%s" % (copier, name), "rb") as f:
                 views[name] = f.read()
         except OSError:
             views[name] = b""  # not even we may read it
     if os.geteuid() == 0 and shutil.which("setpriv"):
         views["cmdline as nobody"] = subprocess.run(
             ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "cat",
-             "/proc/%d/cmdline" % keeper], capture_output=True).stdout
-    end_keeper(work, "xclip")
+             "/proc/%d/cmdline" % copier], capture_output=True).stdout
+    end_copier(work, "xclip")
     secrets = [b"secret", b"31337", SECRET_PASSWORD, CANARY.encode()]
     shown = ["%s shows %r" % (name, secret) for name, view in views.items()
              for secret in secrets if secret in view]
@@ -616,65 +616,65 @@ def program_waited(work):
     return problem
 
 
-def keeper_status(work):
-    status = read(work, "keeper.status")
+def copier_status(work):
+    status = read(work, "copier.status")
     if status is None:
-        return "the keeper was not found"
+        return "the copier was not found"
     if int(status) != -signal.SIGTERM:
-        return "the keeper ended with %d after SIGTERM, expected %d" % (int(status),
+        return "the copier ended with %d after SIGTERM, expected %d" % (int(status),
                                                                         -signal.SIGTERM)
     return None
 
 
-def busy(keeper, seconds, share):
-    """The problem, if the keeper used more than this share of the processor over the next
+def busy(copier, seconds, share):
+    """The problem, if the copier used more than this share of the processor over the next
     given seconds (it should sleep until something happens); None too when it ended meanwhile."""
     ticks = os.sysconf("SC_CLK_TCK")
-    before = stat_fields(keeper)
+    before = stat_fields(copier)
     time.sleep(seconds)
-    after = stat_fields(keeper)
+    after = stat_fields(copier)
     if not before or not after:
         return None
     used_ticks = sum(int(after[i]) - int(before[i]) for i in (11, 12))  # utime, stime
     if used_ticks > ticks * seconds * share:
-        return "the keeper used %d of %d ticks in %g s" % (used_ticks, ticks, seconds)
+        return "the copier used %d of %d ticks in %g s" % (used_ticks, ticks, seconds)
     return None
 
 
-def keeper_sleeps(work):
-    """The keeper, serving, uses next to no processor time: it sleeps until something happens."""
-    keeper = keeper_of(work, "xclip")
-    if keeper is None:
-        return "xclip was not serving under a keeper after the run"
-    used = busy(keeper, 1, 0.25)
+def copier_sleeps(work):
+    """The copier, serving, uses next to no processor time: it sleeps until something happens."""
+    copier = copier_of(work, "xclip")
+    if copier is None:
+        return "xclip was not serving under a copier after the run"
+    used = busy(copier, 1, 0.25)
     problem = cleared("xclip", "-quiet -selection clipboard")(work)
     return "; ".join(filter(None, [problem, used])) or None
 
 
-def keeper_sleeps_while_tool_ends(work):
-    """The clear time is up and the tool ignores the keeper's SIGTERM: the keeper gives it its
+def copier_sleeps_while_tool_ends(work):
+    """The clear time is up and the tool ignores the copier's SIGTERM: the copier gives it its
     second to end asleep, then kills it."""
-    keeper = keeper_of(work, "xclip")
-    if keeper is None:
-        return "xclip was not serving under a keeper after the run"
+    copier = copier_of(work, "xclip")
+    if copier is None:
+        return "xclip was not serving under a copier after the run"
     wait_for(work, "xclip.asked")
     if read(work, "xclip.asked") is None:
-        end_keeper(work, "xclip")
+        end_copier(work, "xclip")
         return "the tool was never asked to end"
     # Looking every few milliseconds whether the tool has ended costs next to nothing.
-    used = busy(keeper, 0.5, 0.1)
+    used = busy(copier, 0.5, 0.1)
     return "; ".join(filter(None, [killed_after_term(work), used])) or None
 
 
 def served_in_turn(*texts):
-    """Once the keeper has ended: wl-copy was started once for each of these texts and read
+    """Once the copier has ended: wl-copy was started once for each of these texts and read
     them in this order, and none of them is left serving."""
 
     def inspect(work):
-        keeper = keeper_of(work, "wl-copy")
-        if keeper is None:
-            return "wl-copy was not serving under a keeper after the run"
-        problems = [] if process_gone(keeper, 15) else ["the keeper %d did not end" % keeper]
+        copier = copier_of(work, "wl-copy")
+        if copier is None:
+            return "wl-copy was not serving under a copier after the run"
+        problems = [] if process_gone(copier, 15) else ["the copier %d did not end" % copier]
         pid = recorded_pid(work, "wl-copy.pid")
         if pid is not None and not gone(pid, work):
             problems.append("wl-copy %d was left serving" % pid)
@@ -688,14 +688,14 @@ def served_in_turn(*texts):
     return inspect
 
 
-def keeper_view(work):
+def copier_view(work):
     pid = recorded_pid(work, "view.pid")
     if pid is None or not gone(pid, work, 15):
         return "the tool was never ended"
     # Its own signalfd, on which it waits for SIGTERM, holds nothing of the caller's.
     expected = repr([True, ["/dev/null"] * 3 + ["anon_inode:[signalfd]"], "/"]).encode()
     if read(work, "view") != expected:
-        return "the keeper: %r, expected %r" % (read(work, "view"), expected)
+        return "the copier: %r, expected %r" % (read(work, "view"), expected)
     return None
 
 
@@ -726,7 +726,7 @@ def not_in_environment(tool, variable):
 
 
 def stopped_and_continued(work):
-    """The stand-in stopped the program (or the keeper) and let it go on again, and it, waiting
+    """The stand-in stopped the program (or the copier) and let it go on again, and it, waiting
     for the tool again, slept: over the half second a program that sleeps uses no processor time,
     one that spins as much as the machine gives it (of 50 clock ticks at 100 a second, 11 on a
     busy machine); two ticks are allowed for wakeups that fall on a tick."""
@@ -742,10 +742,10 @@ def stopped_and_continued(work):
     return None
 
 
-def end_any_keeper(work):
-    """Ends the keeper's tool, if one serves, and waits for the keeper to go."""
+def end_any_copier(work):
+    """Ends the copier's tool, if one serves, and waits for the copier to go."""
     if recorded_pid(work, "xclip.pid") is not None:
-        end_keeper(work, "xclip")
+        end_copier(work, "xclip")
     return None
 
 
@@ -870,7 +870,7 @@ CASES = [
          args=["-c", "-s", 2147483648, SEED], env=X11,
          setup=[tools(xclip="fail_without_reading")],
          out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", err=REFUSED, status=1),
-    dict(name="an earlier error number survives the keeper",
+    dict(name="an earlier error number survives the copier",
          args=["-c", "-s", 2147483648, SEED], env=clear_after(X11, "1"),
          setup=[tools(xclip="fail", xsel="fail")],
          out=BANNER + b"You Passwd\t" + b"*" * 32 + b"\nerrno=34\n", err=REFUSED, status=1),
@@ -882,7 +882,7 @@ CASES = [
            inspect=inspect, out=STARS, status=0)
       for what, env, stand_in, inspect in (
           ("tool", X11, "record", used("xclip", XCLIP)),
-          ("keeper's tool", clear_after(X11, "2"), "serve", cleared("xclip", XCLIP_SERVE)))],
+          ("copier's tool", clear_after(X11, "2"), "serve", cleared("xclip", XCLIP_SERVE)))],
     dict(name="an ignored SIGHUP stays ignored: the hanging tool and its server are stopped at "
          "the timeout",
          args=ARGS, env=dict(X11, STANDIN_SIGNAL="HUP"),
@@ -950,9 +950,9 @@ CASES = [
          env=clear_after(BOTH, "1"), setup=[ALL_TOOLS], inspect=unused,
          out=BANNER + b"You Passwd\t" + PASSWORD + b"\n", status=0),
 
-    # A clear time: the tool serves in the foreground under the keeper, which ends it when the
+    # A clear time: the tool serves in the foreground under the copier, which ends it when the
     # time is up; the run itself ends first (two seconds leave a slow machine time to see that).
-    dict(name="clear time: xclip -quiet, ended by the keeper", args=ARGS,
+    dict(name="clear time: xclip -quiet, ended by the copier", args=ARGS,
          env=clear_after(X11, "2"),
          setup=[tools(wl_copy="record", xclip="serve", xsel="record")],
          inspect=both(cleared("xclip", XCLIP_SERVE), started_apart("xclip")), out=STARS,
@@ -991,20 +991,20 @@ CASES = [
          args=ARGS, env=clear_after(X11, "3"),
          setup=[tools(xclip="serve_watching_program"), RECORD_PROGRAM], inspect=program_waited,
          out=STARS, status=0),
-    dict(name="clear time: a caller's blocked signals do not reach the keeper's tool",
+    dict(name="clear time: a caller's blocked signals do not reach the copier's tool",
          args=ARGS, env=clear_after(X11, "2"), setup=[tools(xclip="note_mask.py"), BLOCK_ENDING_SIGNALS],
          inspect=both(cleared("xclip", XCLIP_SERVE), nothing_blocked("xclip")), out=STARS,
          status=0),
     dict(name="clear time: a tool that ignores SIGTERM is killed", args=ARGS,
          env=clear_after(X11, "1"), setup=[tools(xclip="serve_ignoring_term")],
          inspect=killed_after_term, out=STARS, status=0),
-    dict(name="clear time: the keeper sleeps while a tool that ignores SIGTERM has its time to "
+    dict(name="clear time: the copier sleeps while a tool that ignores SIGTERM has its time to "
          "end", args=ARGS, env=clear_after(X11, "1"), setup=[tools(xclip="serve_ignoring_term")],
-         inspect=keeper_sleeps_while_tool_ends, out=STARS, status=0),
-    dict(name="clear time: the keeper sleeps while the tool serves", args=ARGS,
-         env=clear_after(X11, "3"), setup=[tools(xclip="serve")], inspect=keeper_sleeps,
+         inspect=copier_sleeps_while_tool_ends, out=STARS, status=0),
+    dict(name="clear time: the copier sleeps while the tool serves", args=ARGS,
+         env=clear_after(X11, "3"), setup=[tools(xclip="serve")], inspect=copier_sleeps,
          out=STARS, status=0),
-    dict(name="clear time: the keeper's tool gets no descriptor of the caller's", args=ARGS,
+    dict(name="clear time: the copier's tool gets no descriptor of the caller's", args=ARGS,
          env=clear_after(X11, "3"), setup=[tools(xclip="open_fds.py"), EXTRA_FDS], inspect=no_fds,
          out=STARS, status=0),
     dict(name="clear time: capturing through descriptor 3 returns before the clear",
@@ -1020,45 +1020,45 @@ CASES = [
          setup=[tools(wl_copy="wl_copy", xclip="serve")],
          inspect=both(buffer_removed_soon, never_started_after("xclip", "wl-copy")),
          out=STARS, status=0),
-    dict(name="clear time: SIGTERM to the keeper ends wl-copy in order, its file removed",
+    dict(name="clear time: SIGTERM to the copier ends wl-copy in order, its file removed",
          args=ARGS, env=clear_after(WAYLAND, "60"), setup=[tools(wl_copy="wl_copy")],
-         inspect=keeper_signalled("TERM"), out=STARS, status=0),
-    dict(name="clear time: the keeper ended by SIGTERM ends by it too", args=ARGS,
-         env=clear_after(X11, "60"), setup=[tools(xclip="serve"), KEEPER_STATUS],
-         inspect=both(keeper_status, ended_in_order("xclip", XCLIP_SERVE)), out=STARS,
+         inspect=copier_signalled("TERM"), out=STARS, status=0),
+    dict(name="clear time: the copier ended by SIGTERM ends by it too", args=ARGS,
+         env=clear_after(X11, "60"), setup=[tools(xclip="serve"), COPIER_STATUS],
+         inspect=both(copier_status, ended_in_order("xclip", XCLIP_SERVE)), out=STARS,
          status=0),
-    dict(name="clear time: wl-copy ended from outside, the keeper removes its file", args=ARGS,
+    dict(name="clear time: wl-copy ended from outside, the copier removes its file", args=ARGS,
          env=clear_after(WAYLAND, "30"), setup=[tools(wl_copy="wl_copy")],
          inspect=ended_from_outside, out=STARS, status=0),
-    dict(name="clear time: wl-copy replaced, the keeper removes the file it left", args=ARGS,
+    dict(name="clear time: wl-copy replaced, the copier removes the file it left", args=ARGS,
          env=wl_copy_doing(clear_after(WAYLAND, "30"), "replaced"),
          setup=[tools(wl_copy="wl_copy")], inspect=both(stopped, buffer_removed_soon),
          out=STARS, status=0),
-    *[dict(name="clear time: SIG%s while waiting for the keeper ends its tool too" % name,
+    *[dict(name="clear time: SIG%s while waiting for the copier ends its tool too" % name,
            args=ARGS, env=clear_after(X11, "60", STANDIN_SIGNAL=name),
            setup=[tools(xclip="signal_program_and_serve"), RECORD_PROGRAM],
            inspect=both(signalled(name), ended_in_order("xclip", XCLIP_SERVE)),
            status=-getattr(signal, "SIG" + name))
       for name in ("TERM", "HUP")],
-    dict(name="clear time: the keeper is detached, in its own session, holding nothing of ours",
+    dict(name="clear time: the copier is detached, in its own session, holding nothing of ours",
          args=ARGS, env=clear_after(X11, "3", STANDIN_SESSION=SESSION),
-         setup=[tools(xclip="keeper_view.py")], inspect=keeper_view, out=STARS, status=0),
-    dict(name="clear time: after looking for a failing wl-copy's file the keeper holds nothing",
+         setup=[tools(xclip="copier_view.py")], inspect=copier_view, out=STARS, status=0),
+    dict(name="clear time: after looking for a failing wl-copy's file the copier holds nothing",
          args=ARGS, env=clear_after(BOTH, "3", STANDIN_SESSION=SESSION),
-         setup=[tools(wl_copy="fail", xclip="keeper_view.py")], inspect=keeper_view, out=STARS,
+         setup=[tools(wl_copy="fail", xclip="copier_view.py")], inspect=copier_view, out=STARS,
          status=0),
-    dict(name="clear time: wl-copy fails leaving its file: removed, and the keeper holds nothing",
+    dict(name="clear time: wl-copy fails leaving its file: removed, and the copier holds nothing",
          args=ARGS, env=wl_copy_doing(clear_after(BOTH, "3", STANDIN_SESSION=SESSION), "fail"),
-         setup=[tools(wl_copy="wl_copy", xclip="keeper_view.py")],
-         inspect=both(keeper_view, buffer_removed), out=STARS, status=0),
+         setup=[tools(wl_copy="wl_copy", xclip="copier_view.py")],
+         inspect=both(copier_view, buffer_removed), out=STARS, status=0),
     dict(name="wl-copy fails leaving its file: removed, and xclip copies", args=ARGS,
          env=wl_copy_doing(BOTH, "fail"), setup=[tools(wl_copy="wl_copy", xclip="record")],
          inspect=both(buffer_removed, got_it("xclip", XCLIP)), out=STARS, status=0),
-    dict(name="clear time: the keeper holds no descriptor above the soft limit", args=ARGS,
+    dict(name="clear time: the copier holds no descriptor above the soft limit", args=ARGS,
          env=clear_after(X11, "3", STANDIN_SESSION=SESSION),
-         setup=[tools(xclip="keeper_view.py"), EXTRA_FDS_ABOVE_LIMIT], inspect=keeper_view,
+         setup=[tools(xclip="copier_view.py"), EXTRA_FDS_ABOVE_LIMIT], inspect=copier_view,
          out=STARS, status=0),
-    dict(name="clear time: the keeper shows no seed, pass phrase or environment",
+    dict(name="clear time: the copier shows no seed, pass phrase or environment",
          args=SECRET_ARGS, env=clear_after(X11, "60", QUORVEL_E2E_CANARY=CANARY),
          setup=[tools(xclip="serve")], inspect=shows_no_secret,
          out=BANNER + b"You Passwd\t" + b"*" * 14 + b"\n", status=0, native_only=OWN_PROC),
@@ -1089,29 +1089,29 @@ CASES = [
          inspect=both(stopped_and_continued,
                       once_started("xclip", cleared("xclip", XCLIP_SERVE))),
          out=STARS, err=b"", status=0, native_only=OWN_PROC),
-    dict(name="clear time: SIGSTOP and SIGCONT of the keeper while its tool serves: it still "
-         "clears", args=ARGS, env=clear_after(X11, "2", STANDIN_STOP_KEEPER="1"),
+    dict(name="clear time: SIGSTOP and SIGCONT of the copier while its tool serves: it still "
+         "clears", args=ARGS, env=clear_after(X11, "2", STANDIN_STOP_COPIER="1"),
          setup=[tools(xclip="stop_program")],
          inspect=both(stopped_and_continued,
                       once_started("xclip", cleared("xclip", XCLIP_SERVE))),
          out=STARS, err=b"", status=0),
     # Without close_range (kernels before 5.9) the descriptors are closed one by one: still
-    # none of the caller's reaches the tool or stays open in the keeper.
+    # none of the caller's reaches the tool or stays open in the copier.
     *[dict(name="without close_range: %s" % what, args=ARGS, env=env,
            setup=[tools(xclip=stand_in), wrapped(NO_CLOSE_RANGE + OPEN_EXTRA_FDS)],
            inspect=inspect, out=STARS, status=0)
       for what, env, stand_in, inspect in (
           ("descriptors 3, 9 and %d of the caller do not reach the tool" % HIGH_FD, X11,
            "open_fds.py", no_fds),
-          ("the keeper holds nothing of the caller's",
-           clear_after(X11, "3", STANDIN_SESSION=SESSION), "keeper_view.py", keeper_view))],
+          ("the copier holds nothing of the caller's",
+           clear_after(X11, "3", STANDIN_SESSION=SESSION), "copier_view.py", copier_view))],
     # ulimit -n 4: the standard streams and one more. Whether the copy can still be made is
     # not the point; the output, the status and a run that is not killed are.
     *[dict(name="ulimit -n 4%s: the output and status are unchanged" % what, args=ARGS,
            env=env, setup=[tools(xclip="serve" if env[CLEAR] else "record"), wrapped([
                "hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]",
                "resource.setrlimit(resource.RLIMIT_NOFILE, (4, hard))"])],
-           inspect=end_any_keeper, out=STARS, err_match=NOT_COPIED + b"[a-z ]+\n|", status=0)
+           inspect=end_any_copier, out=STARS, err_match=NOT_COPIED + b"[a-z ]+\n|", status=0)
       for what, env in (("", X11), (", clear time", clear_after(X11, "1")))],
 
     # Last: the rows above left no wl-copy file in /tmp.

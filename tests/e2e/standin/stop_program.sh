@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# stop_program.sh --- a tool that stops the program (program.pid; with $STANDIN_STOP_KEEPER set,
+# stop_program.sh --- a tool that stops the program (program.pid; with $STANDIN_STOP_COPIER set,
 # once it has read the text, the process of ours that started it, its parent) with SIGSTOP while
 # it waits for the tool and lets it go on (SIGCONT) a moment later, noting each signal
 # (signal.sent) before it sends it; then it notes the processor time (clock ticks, user and
@@ -8,7 +8,7 @@
 # (program.ticks: "ended" when it had ended meanwhile); then it copies and returns, or with
 # -quiet (in the foreground) serves until it is ended
 work=${0%/bin/*} && . "$work/common.sh"
-if [ -n "$STANDIN_STOP_KEEPER" ]; then
+if [ -n "$STANDIN_STOP_COPIER" ]; then
     record "$@"
     program=$PPID
     [ "$program" -gt 1 ] && ours=yes
@@ -35,5 +35,5 @@ if [ -n "$ours" ]; then
         echo ended > program.ticks # the run no longer waited for this tool
     fi
 fi
-[ -n "$STANDIN_STOP_KEEPER" ] || record "$@"
+[ -n "$STANDIN_STOP_COPIER" ] || record "$@"
 case " $* " in *" -quiet "*) serve ;; esac
