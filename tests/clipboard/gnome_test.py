@@ -32,7 +32,6 @@ dbus-run-session, wl-paste, wl-copy, Python's gi (Gio) or, as root, setpriv is m
 import argparse
 import json
 import os
-import pwd
 import shutil
 import signal
 import subprocess
@@ -110,10 +109,7 @@ class Mutter:
         self.owner = (os.geteuid(), os.getegid())
         self.session = {}
         if as_nobody:
-            user = pwd.getpwnam("nobody")
-            self.owner = (user.pw_uid, user.pw_gid)
-            self.prefix = [shutil.which("setpriv"), "--reuid=%d" % user.pw_uid,
-                           "--regid=%d" % user.pw_gid, "--clear-groups", "--"]
+            self.owner, self.prefix = server_process.as_nobody()
 
     def __enter__(self):
         os.mkdir(self.runtime, 0o700)

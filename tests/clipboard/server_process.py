@@ -7,6 +7,7 @@ that the test can tell its own server from any other on the machine and reap it.
 
 import ctypes
 import os
+import pwd
 import shutil
 import subprocess
 import time
@@ -133,3 +134,43 @@ def process_problems(pid, secrets):
     except PermissionError:
         print("note: cannot look at the server's directory and descriptors as this user")
     return problems
+
+
+def cpu_ticks(pid):
+    """The processor time (user and system, in clock ticks) the process has used, or None."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return int(fields[11]) + int(fields[12])
+
+
+# A serving server sleeps in poll() until its display writes to it: over two seconds it uses no
+# processor time. One tick is allowed for a wakeup that falls on a tick (the kernel charges the
+# whole tick to the process running when it comes); one that polls with no timeout uses a
+# whole core, a hundred ticks a second and more.
+IDLE_SECONDS = 2
+IDLE_TICKS = 1
+
+
+def idle_problems(server):
+    """What is wrong with the processor time a serving server uses while nothing asks it."""
+    time.sleep(0.2)  # the server's own start is done by now
+    before = cpu_ticks(server) if server else None
+    time.sleep(IDLE_SECONDS)
+    after = cpu_ticks(server) if server else None
+    if before is None or after is None:
+        return ["could not read the server's processor time"]
+    if after - before > IDLE_TICKS:
+        return ["the idle server used %d ticks in %d s (%d ticks a second)" % (
+            after - before, IDLE_SECONDS, os.sysconf("SC_CLK_TCK"))]
+    return []
+
+
+def as_nobody():
+    """(uid, gid) of the user nobody, and the command prefix that runs a program as that user:
+    for a service that refuses to run as root (sway, mutter)."""
+    user = pwd.getpwnam("nobody")
+    return (user.pw_uid, user.pw_gid), [shutil.which("setpriv"), "--reuid=%d" % user.pw_uid,
+                                        "--regid=%d" % user.pw_gid, "--clear-groups", "--"]

@@ -21,7 +21,6 @@ import array
 import fcntl
 import glob
 import os
-import pwd
 import select
 import shutil
 import socket
@@ -51,10 +50,7 @@ class Sway:
         self.prefix = []
         self.owner = (os.geteuid(), os.getegid())
         if os.geteuid() == 0:
-            user = pwd.getpwnam("nobody")
-            self.owner = (user.pw_uid, user.pw_gid)
-            self.prefix = [shutil.which("setpriv"), "--reuid=%d" % user.pw_uid,
-                           "--regid=%d" % user.pw_gid, "--clear-groups", "--"]
+            self.owner, self.prefix = server_process.as_nobody()
 
     def __enter__(self):
         os.mkdir(self.runtime, 0o700)
@@ -321,35 +317,9 @@ def check_full_pipe_reader(checks, name):
     return name, problems
 
 
-# A serving server sleeps in poll() until the compositor writes to it: over the two seconds it
-# uses no processor time. One tick is allowed for a wakeup that falls on a tick (the kernel
-# charges the whole tick to the process running when it comes); one that polls with no timeout
-# uses a whole core, a hundred ticks a second and more.
-IDLE_SECONDS = 2
-IDLE_TICKS = 1
-
-
-def cpu_ticks(pid):
-    """The processor time (user and system, in clock ticks) the process has used, or None."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except (OSError, IndexError):
-        return None
-    return int(fields[11]) + int(fields[12])
-
-
 def check_idle(checks, name):
     problems, _, server = checks.copy_with_server([80])
-    time.sleep(0.2)  # the server's own start is done by now
-    before = cpu_ticks(server) if server else None
-    time.sleep(IDLE_SECONDS)
-    after = cpu_ticks(server) if server else None
-    if before is None or after is None:
-        problems.append("could not read the server's processor time")
-    elif after - before > IDLE_TICKS:
-        problems.append("the idle server used %d ticks in %d s (%d ticks a second)" % (
-            after - before, IDLE_SECONDS, os.sysconf("SC_CLK_TCK")))
+    problems += server_process.idle_problems(server)
     if server is not None:
         problems += checks.end(server)
     return name, problems

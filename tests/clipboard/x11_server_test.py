@@ -410,35 +410,9 @@ def check_requests(session, name):
     return name, problems
 
 
-def cpu_ticks(pid):
-    """The processor time (user and system, in clock ticks) the process has used, or None."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except (OSError, IndexError):
-        return None
-    return int(fields[11]) + int(fields[12])
-
-
-# A serving server sleeps in poll() until the X server writes to it: over the two seconds it
-# uses no processor time at all. One tick is allowed for a wakeup that falls on a tick (the
-# kernel charges a whole tick to the process running when it comes); one that polls with no
-# timeout uses a whole core, a hundred ticks a second and more.
-IDLE_SECONDS = 2
-IDLE_TICKS = 1
-
-
 def check_idle(session, name):
     problems, _, server = session.copy([86])
-    time.sleep(0.2)  # the server's own start is done by now
-    before = cpu_ticks(server) if server else None
-    time.sleep(IDLE_SECONDS)
-    after = cpu_ticks(server) if server else None
-    if before is None or after is None:
-        problems.append("could not read the server's processor time")
-    elif after - before > IDLE_TICKS:
-        problems.append("the idle server used %d ticks in %d s (%d ticks a second)" % (
-            after - before, IDLE_SECONDS, os.sysconf("SC_CLK_TCK")))
+    problems += server_process.idle_problems(server)
     problems += session.end(server)
     return name, problems
 
