@@ -186,10 +186,12 @@ static void ClearWhatTheCompositorKept(const Copier &copier, const CopyWay &way)
     if (!ReadBackUntil(copier, way, Pasted::Ours, give_up)) {
         return;
     }
-    const pid_t empty = StartTool(way.foreground, "", nullptr);
+    char file[WlCopyFileRoom] = {};
+    const pid_t empty = StartTool(way.foreground, "", way.keeps_file ? file : nullptr);
     if (empty > 0) {
         ReadBackUntil(copier, way, Pasted::Empty, DeadlineIn(ClearCheckTimeoutMilliseconds));
         EndTool(empty);
+        RemoveWlCopyFile(file, ""); // wl-copy leaves its (empty) file when it is ended
     }
 }
 

@@ -184,6 +184,11 @@ def buffers_holding(text):
     return found
 
 
+def empty_buffers():
+    """wl-copy's temporary folders whose file is empty: what serving an empty text leaves."""
+    return set(os.path.dirname(path) for path in buffers_holding(b""))
+
+
 COPIED = []
 
 
@@ -226,7 +231,9 @@ def check_no_helper(program, weston, name, args, env, path):
 def check_cleared(program, weston, name, args, env):
     """With a clear time, the wl-copy serving the password is ended soon after the run, and
     the temporary file it kept is gone. (weston itself keeps a copy of every selection and
-    offers it again then: a clipboard manager of its own.)"""
+    offers it again then: a clipboard manager of its own.) The empty text that takes its
+    place leaves no file behind either."""
+    empty_before = empty_buffers()
     problems, password = copy_run(program, weston, args, env)
     if not served_by_wl_copy(weston):
         problems.append("no wl-copy serves the password after the run")
@@ -242,6 +249,12 @@ def check_cleared(program, weston, name, args, env):
     # that away too, or the password is pasted on with no end.
     if password and paste(weston, "-n") == password:
         problems.append("after the clear time wl-paste -n still gives the password")
+    deadline = time.monotonic() + 3  # the clear ends its wl-copy once weston has taken it
+    while empty_buffers() - empty_before and time.monotonic() < deadline:
+        time.sleep(0.05)
+    for folder in sorted(empty_buffers() - empty_before):
+        problems.append("left behind: %s/stdin (empty)" % folder)
+        remove_buffer(os.path.join(folder, "stdin"))
     return name, problems
 
 

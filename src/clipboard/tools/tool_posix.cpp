@@ -74,7 +74,7 @@ pid_t StartTool(const char *const *command, const char *text, char *file) {
         // A tool that quits early without reading just fails the write (EPIPE).
         WriteWithoutSigpipe(fds[1], text, std::strlen(text));
         if (file != nullptr) {
-            FindWlCopyFile(pid, fds[1], WlCopyFileLookMilliseconds, file);
+            FindWlCopyFile(pid, fds[1], text[0] == '\0', WlCopyFileLookMilliseconds, file);
         }
     }
     close(fds[1]);

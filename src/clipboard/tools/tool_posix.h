@@ -16,10 +16,10 @@ namespace quorvel {
 // so that the text is never on its command line. The tool gets our standard output and error
 // (the copier's are /dev/null), no other descriptor of ours, no signal blocked, and a session
 // (and so a process group) of its own, so that ending it also ends the server it leaves
-// behind while that is still in its group. It dies with the process that started it (Linux: a parent-death
-// signal), so that one of ours killed outright leaves no tool serving. With file non-null the
-// tool is wl-copy: the file it keeps the text in is looked for while the pipe is still open
-// (empty when not found). Returns its process id, or -1 when it could not be started.
+// behind while that is still in its group. It dies with the process that started it (Linux: a
+// parent-death signal), so that one of ours killed outright leaves no tool serving. With file
+// non-null the tool is wl-copy: the file it keeps the text in is looked for while the pipe is still
+// open (empty when not found). Returns its process id, or -1 when it could not be started.
 pid_t StartTool(const char *const *command, const char *text, char *file);
 
 enum class ToolOutcome {

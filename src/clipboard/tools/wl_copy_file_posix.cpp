@@ -109,13 +109,15 @@ static bool TextUnread(int pipe_end) {
     return ioctl(pipe_end, FIONREAD, &unread) == 0 && unread > 0;
 }
 
-bool FindWlCopyFile(pid_t tool, int pipe_end, long milliseconds, char path[WlCopyFileRoom]) {
+bool FindWlCopyFile(pid_t tool, int pipe_end, bool empty_text, long milliseconds,
+                    char path[WlCopyFileRoom]) {
     path[0] = '\0';
     const Deadline give_up = DeadlineIn(milliseconds);
     for (;;) {
         // Read before looking: once the text has been read and no cat is there, the tool
-        // read it itself and keeps no such file.
-        const bool unread = TextUnread(pipe_end);
+        // read it itself and keeps no such file. An empty text is never in the pipe: its
+        // cat waits for the end of the input, which comes only when the pipe is closed.
+        const bool unread = empty_text || TextUnread(pipe_end);
         const Look look = LookForBuffer(tool, path);
         if (look != Look::NotYet) {
             if (look == Look::NotABuffer) {

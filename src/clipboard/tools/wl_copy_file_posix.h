@@ -17,8 +17,10 @@ constexpr int WlCopyFileRoom = 64;
 // text (pipe_end, our write end) is still open, its child cat is still writing, and
 // /proc/TOOL/task/TOOL/children names that child and /proc/CHILD/fd/1 the file. Looks for at
 // most the given milliseconds, and stops early when the tool has ended, or has read the text
-// with no cat to be seen (a wl-copy that keeps no such file). True with the path when found.
-bool FindWlCopyFile(pid_t tool, int pipe_end, long milliseconds, char path[WlCopyFileRoom]);
+// with no cat to be seen (a wl-copy that keeps no such file; an empty text cannot tell that,
+// so for one it looks the whole time). True with the path when found.
+bool FindWlCopyFile(pid_t tool, int pipe_end, bool empty_text, long milliseconds,
+                    char path[WlCopyFileRoom]);
 
 // Removes the file found above and its folder, if it is still what it was: a regular file
 // holding the text (or, when its writer was ended while copying, the start of it), in a
