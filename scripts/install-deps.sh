@@ -6,6 +6,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
   cmake g++ make libgtest-dev python3 # the build and the native suites
+  clang-format                          # the sources' layout (scripts/check-format.sh)
   g++-mingw-w64-x86-64-posix googletest # the Windows build and its unit tests (from source)
   g++-mingw-w64-i686-posix              # the 32-bit Windows build
   wine wine64 wine32:i386               # running the Windows builds' suites

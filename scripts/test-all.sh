@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds and runs every test suite of QuorvelLandrix, warnings as errors: the native build; the
+# Checks that the C and C++ sources are laid out as .clang-format says, then builds and runs
+# every test suite of QuorvelLandrix, warnings as errors: the native build; the
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer; a bounded run of each fuzz
 # target (QUORVEL_FUZZ_SECONDS, default 60); the coverage report; the WebAssembly build with the
 # npm package under Node and the offline page in headless Chromium; the Windows build with its
@@ -85,6 +86,7 @@ bench() {
   bench/check-link.sh build/bench/quorvel
 }
 
+stage format bash scripts/check-format.sh
 stage dev cmake --workflow --preset dev
 stage asan cmake --workflow --preset asan
 stage fuzz fuzz
