@@ -965,13 +965,16 @@ CASES = [
          inspect=cleared("wl-copy", WL_COPY_SERVE), out=STARS, status=0),
     # Once the clear time has ended wl-copy, a compositor that keeps a copy of the selection
     # (weston, mutter) offers the password again: an empty text is served until it keeps that
-    # instead. Another program's copy, or an empty clipboard, is left alone.
+    # instead. Another program's copy, or an empty clipboard, is left alone; an empty text
+    # read before the kept copy is offered is read again.
     *[dict(name="clear time: wl-copy ended, and wl-paste shows %s" % shown, args=ARGS,
            env=clear_after(WAYLAND, "1", STANDIN_WL_PASTE=paste),
            setup=[tools(wl_copy="serve", wl_paste="wl_paste")], inspect=served_in_turn(*texts),
            out=STARS, err=b"", status=0)
       for shown, paste, texts in (
           ("the kept password: an empty text replaces it", "kept", (PASSWORD, b"")),
+          ("an empty text, then the kept password: an empty text replaces it", "late",
+           (PASSWORD, b"")),
           ("another copy: it is left alone", "other", (PASSWORD,)),
           ("nothing: nothing more is copied", "nothing", (PASSWORD,)))],
     dict(name="clear time: wl-copy fails at once, xclip serves", args=ARGS,
