@@ -43,6 +43,10 @@ CLEAR_SECONDS = 3
 # type, to move its input into its temporary file: that one is let through.)
 MIME_HELPERS = ("xdg-mime", "mimetype", "file")
 PASS_ON_CAT = {"cat": 'touch "$(dirname "$0")/cat.ran"\nexec /bin/cat "$@"\n'}
+# wl-copy's cat writes into wl-copy's file: this one notes which, so that a check can tell the
+# files of its own copies from those of anything else using /tmp.
+NOTE_CAT = {"cat": 'echo "$(readlink /proc/$$/fd/1)" >>"$(dirname "$0")/cat.out"\n'
+                   'exec /bin/cat "$@"\n'}
 
 
 class Weston:
@@ -184,9 +188,15 @@ def buffers_holding(text):
     return found
 
 
-def empty_buffers():
-    """wl-copy's temporary folders whose file is empty: what serving an empty text leaves."""
-    return set(os.path.dirname(path) for path in buffers_holding(b""))
+def noted_buffers(path):
+    """The wl-copy folders that the cat stand-in in the PATH folder wrote into: the files of
+    this test's own copies, whatever other programs do in /tmp meanwhile."""
+    try:
+        with open(os.path.join(path, "cat.out")) as f:
+            files = f.read().split()
+    except OSError:
+        return set()
+    return set(os.path.dirname(f) for f in files if f.startswith("/tmp/wl-copy-buffer-"))
 
 
 COPIED = []
@@ -228,12 +238,11 @@ def check_no_helper(program, weston, name, args, env, path):
     return name, problems
 
 
-def check_cleared(program, weston, name, args, env):
+def check_cleared(program, weston, name, args, env, path):
     """With a clear time, the wl-copy serving the password is ended soon after the run, and
     the temporary file it kept is gone. (weston itself keeps a copy of every selection and
     offers it again then: a clipboard manager of its own.) The empty text that takes its
     place leaves no file behind either."""
-    empty_before = empty_buffers()
     problems, password = copy_run(program, weston, args, env)
     if not served_by_wl_copy(weston):
         problems.append("no wl-copy serves the password after the run")
@@ -250,10 +259,10 @@ def check_cleared(program, weston, name, args, env):
     if password and paste(weston, "-n") == password:
         problems.append("after the clear time wl-paste -n still gives the password")
     deadline = time.monotonic() + 3  # the clear ends its wl-copy once weston has taken it
-    while empty_buffers() - empty_before and time.monotonic() < deadline:
+    while any(map(os.path.exists, noted_buffers(path))) and time.monotonic() < deadline:
         time.sleep(0.05)
-    for folder in sorted(empty_buffers() - empty_before):
-        problems.append("left behind: %s/stdin (empty)" % folder)
+    for folder in sorted(filter(os.path.exists, noted_buffers(path))):
+        problems.append("left behind: %s" % folder)
         remove_buffer(os.path.join(folder, "stdin"))
     return name, problems
 
@@ -508,6 +517,7 @@ def main():
         slow_fork = "LD_PRELOAD='%s' exec '%s' \"$@\"\n" % (os.path.abspath(options.slow_fork),
                                                             shutil.which("wl-copy"))
         slowed = tool_path(work, "slowed", ["cat"], {"wl-copy": slow_fork})
+        noting = tool_path(work, "noting", ["wl-copy", "wl-paste"], NOTE_CAT)
         # Stand-ins for the helpers wl-copy would start to guess a type; each notes that it ran.
         helpers = os.path.join(work, "helpers")
         stand_ins = {name: "touch '%s/%s.ran'\n" % (helpers, name) for name in MIME_HELPERS}
@@ -521,7 +531,8 @@ def main():
             check_no_helper(program, weston, "wl-copy runs no helper to guess a type",
                             [SEED + 4242], weston.env(helpers), helpers),
             check_cleared(program, weston, "clear time 3: wl-copy ended, its file gone",
-                          [SEED + 95], weston.env(wayland, **{CLEAR: str(CLEAR_SECONDS)})),
+                          [SEED + 95], weston.env(noting, **{CLEAR: str(CLEAR_SECONDS)}),
+                          noting),
             check_replaced(program, weston, "clear time 3: a later copy stays", [SEED + 92],
                            weston.env(wayland, **{CLEAR: str(CLEAR_SECONDS)})),
             check_kept(program, weston, "no clear time: the password stays", [SEED + 91],
@@ -542,7 +553,8 @@ def main():
         ]
         figure(program, "-c with wl-copy", ["-c", SEED + 5], weston.env(wayland))
         figure(program, "-c with wl-copy, clear time 1", ["-c", SEED + 5],
-               weston.env(wayland, **{CLEAR: "1"}))
+               weston.env(noting, **{CLEAR: "1"}))
+        noted = noted_buffers(noting)
 
     # The wl-copy servers the program's copies left end with weston, but wl-copy 2.1 leaves
     # its file when it is replaced or its compositor goes: the test removes those (they hold
@@ -553,6 +565,9 @@ def main():
         for path in buffers_holding(text):
             remove_buffer(path)
             removed += 1
+    for folder in filter(os.path.exists, noted):
+        remove_buffer(os.path.join(folder, "stdin"))  # the empty texts of a clear
+        removed += 1
     print("figure: files the wl-copy servers left, removed by the test: %d" % removed)
     left = [path for text in [BEFORE, MEANWHILE] + [t for t in COPIED if t]
             for path in buffers_holding(text)]
