@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """The shell completions, asked as each shell asks them when the user presses Tab.
 
-    completion_test.py bash|zsh|fish --completions DIR --manual man/quorvel.1
+    completion_test.py bash|zsh|fish --completions DIR --manual man/quorvel.1 --readme README.md
 
 Every shell must offer exactly the options the manual page lists, each with its meaning where
 it lists them, the lengths 6 to 32 after -s, and nothing where the program expects another
@@ -13,6 +13,8 @@ insert-completions, and Tab under show-all-if-ambiguous), its command line read 
 key bound to print it. A candidate bash inserts must be the option alone, never its meaning.
 fish answers `complete -C`; zsh is driven in a pseudo-terminal (zsh/zpty) and its menu read. A
 shell that is not installed is skipped (exit 77; scripts/install-deps.sh installs them).
+zsh and fish are also given the completion as `cmake --install --prefix` lays it out, and find it
+the way the README tells (zsh: its fpath line; fish: XDG_DATA_DIRS, or its link).
 """
 
 import argparse
@@ -148,10 +150,14 @@ class BashTerminal:
         os.close(self.master)
 
 
-def fish_offers(script, line):
-    result = subprocess.run(["fish", "--no-config", "-c",
-                             "source $argv[1]; complete -C $argv[2]", script, line],
-                            capture_output=True, text=True, timeout=30)
+def fish_offers(script, line, env=None):
+    """fish's completions for the line: from the script, or (None) from what fish finds as a
+    user's fish would, in the environment given."""
+    command = ["fish", "--no-config", "-c", "source $argv[1]; complete -C $argv[2]", script,
+               line]
+    if script is None:
+        command = ["fish", "-c", "complete -C $argv[1]", line]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=30, env=env)
     if result.returncode != 0:
         raise RuntimeError("fish: %s" % result.stderr)
     return result.stdout.splitlines()
@@ -160,7 +166,7 @@ def fish_offers(script, line):
 ZSH_DRIVER = r'''
 zmodload zsh/zpty
 zpty z 'zsh -f -i'
-zpty -w z "PS1=''; fpath=($1 \$fpath); autoload -Uz compinit; compinit -u -D"
+zpty -w z "PS1=''; $1; autoload -Uz compinit; compinit -u -D"
 zpty -w z "zstyle ':completion:*:descriptions' format '<%d>'; function quorvel { }"
 zpty -n -w z "$2"$'\t'
 out=
@@ -175,12 +181,41 @@ print -r -- "$out"
 '''
 
 
-def zsh_offers(folder, line):
-    result = subprocess.run(["zsh", "-f", "-c", ZSH_DRIVER, "zsh", folder, line],
+def zsh_offers(setup, line):
+    """zsh's menu for the line, in a zsh whose fpath is set by the setup line."""
+    result = subprocess.run(["zsh", "-f", "-c", ZSH_DRIVER, "zsh", setup, line],
                             capture_output=True, text=True, timeout=60)
     # The terminal's escape sequences and carriage returns out, one menu line per line.
     text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b[()][A-Z0-9]", "", result.stdout)
     return [l.strip() for l in text.replace("\r", "\n").split("\n") if l.strip()]
+
+
+def readme_command(readme, pattern):
+    """The command the README gives in backquotes that matches the pattern, its line breaks
+    folded."""
+    with open(readme, encoding="utf-8") as f:
+        found = re.search("`(%s)`" % pattern, f.read())
+    if not found:
+        raise RuntimeError("the README gives no command matching %s" % pattern)
+    return " ".join(found.group(1).split())
+
+
+def installed_tree(folder, completions):
+    """The completions where `cmake --install --prefix` puts them, a home of its own, and an
+    environment in which a quorvel (a stand-in) is on PATH, as shells complete only commands
+    they find."""
+    prefix, home, bin_folder = (os.path.join(folder, name) for name in ("prefix", "home", "bin"))
+    for source, target in [("_quorvel", "share/zsh/site-functions"),
+                           ("quorvel.fish", "share/fish/vendor_completions.d")]:
+        os.makedirs(os.path.join(prefix, target))
+        shutil.copy(os.path.join(completions, source), os.path.join(prefix, target))
+    os.makedirs(home)
+    os.makedirs(bin_folder)
+    with open(os.path.join(bin_folder, "quorvel"), "w") as f:
+        f.write("#!/bin/sh\n")
+    os.chmod(os.path.join(bin_folder, "quorvel"), 0o755)
+    env = {"HOME": home, "PATH": bin_folder + ":/usr/bin:/bin", "TERM": "dumb"}
+    return prefix, home, env
 
 
 def main():
@@ -188,6 +223,7 @@ def main():
     parser.add_argument("shell", choices=["bash", "zsh", "fish"])
     parser.add_argument("--completions", required=True)
     parser.add_argument("--manual", required=True)
+    parser.add_argument("--readme", required=True)
     args = parser.parse_args()
     if shutil.which(args.shell) is None:
         print("SKIP: %s is not installed" % args.shell)
@@ -285,14 +321,25 @@ def main():
                [l.split("\t")[0] for l in fish_offers(script, "quorvel -s 2")], lengths[14:24])
         expect("fish: after -p nothing, no file names", fish_offers(script, "quorvel -p "), [])
         expect("fish: no file names for a seed", fish_offers(script, "quorvel "), [])
+        with tempfile.TemporaryDirectory() as folder:
+            prefix, home, env = installed_tree(folder, args.completions)
+            names = [l.split("\t")[0] for l in
+                     fish_offers(None, "quorvel -", dict(env, XDG_DATA_DIRS=prefix + "/share"))]
+            expect("fish: installed under a prefix, found where XDG_DATA_DIRS names it", names,
+                   options)
+            link = readme_command(args.readme, r"mkdir -p[^`]*fish[^`]*")
+            subprocess.run(["sh", "-c", link.replace("/usr/local", prefix)], env=env, check=True)
+            names = [l.split("\t")[0] for l in fish_offers(None, "quorvel -", env)]
+            expect("fish: installed under a prefix XDG_DATA_DIRS leaves out, found through the"
+                   " README's link", names, options)
     else:
         with tempfile.TemporaryDirectory() as folder:
             shutil.copy(os.path.join(args.completions, "_quorvel"), folder)
-            menu = zsh_offers(folder, "quorvel -")
+            menu = zsh_offers("fpath=(%s $fpath)" % folder, "quorvel -")
             listed = [l for l in menu if re.match(r"^-[a-z] +-- \S", l)]
             expect("zsh: quorvel - lists the manual's options", [l.split()[0] for l in listed],
                    options)
-            after_s = zsh_offers(folder, "quorvel -s ")
+            after_s = zsh_offers("fpath=(%s $fpath)" % folder, "quorvel -s ")
             expect("zsh: after -s it asks for the length, no options",
                    ([l for l in after_s if l.startswith("<length")],
                     [l for l in after_s if re.match(r"^-[a-z] +-- ", l)]),
@@ -301,6 +348,13 @@ def main():
             offered = sorted((w for l in after_s if re.fullmatch(r"[0-9 ]+", l)
                               for w in l.split()), key=int)
             expect("zsh: after -s the lengths 6 to 32", offered, lengths)
+        with tempfile.TemporaryDirectory() as folder:
+            prefix, _, _ = installed_tree(folder, args.completions)
+            setup = readme_command(args.readme, r"fpath\+=\(PREFIX/[^`]*\)")
+            menu = zsh_offers(setup.replace("PREFIX", prefix), "quorvel -")
+            listed = [l for l in menu if re.match(r"^-[a-z] +-- \S", l)]
+            expect("zsh: installed under a prefix, found with the README's fpath line",
+                   [l.split()[0] for l in listed], options)
 
     for problem in problems:
         print("FAIL " + problem)
