@@ -375,10 +375,8 @@ def main():
     needed = ["mutter", "Xwayland", "dbus-run-session", "wl-paste", "wl-copy", "unshare"]
     if os.geteuid() == 0:
         needed.append("setpriv")
-    for tool in needed:
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return 77
+    if server_process.missing(needed):
+        return 77
     has_gi = GI_PYTHON and subprocess.run(
         [GI_PYTHON, "-c", "import gi; gi.require_version('Gio', '2.0')"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0

@@ -254,10 +254,8 @@ def main():
     needed = ["Xvfb", "xclip", "sway", "wl-copy", "wl-paste", "unshare", "mount"]
     if os.geteuid() == 0:
         needed.append("setpriv")
-    for tool in needed:
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return 77
+    if server_process.missing(needed):
+        return 77
     server_process.become_subreaper()
     results = []
     work = tempfile.mkdtemp(prefix="quorvel-nolib-")

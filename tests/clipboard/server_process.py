@@ -22,6 +22,16 @@ def program_stderr(raw):
     return b"".join(line for line in raw.splitlines(True) if not line.startswith(b"profiling:"))
 
 
+def missing(tools):
+    """Whether a tool the test needs is not installed; the first one is said as a skip (the
+    test then exits 77)."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            return True
+    return False
+
+
 def become_subreaper():
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:

@@ -394,10 +394,8 @@ def main():
     parser.add_argument("--own-server", action="store_true")
     options = parser.parse_args()
     needed = ["sway", "wl-paste", "wl-copy"] + (["setpriv"] if os.geteuid() == 0 else [])
-    for tool in needed:
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return 77
+    if server_process.missing(needed):
+        return 77
     server_process.become_subreaper()
     results = []
     work = tempfile.mkdtemp(prefix="quorvel-sway-")

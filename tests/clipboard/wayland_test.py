@@ -501,10 +501,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--slow-fork", required=True, help="the built libslow_fork.so")
     options = parser.parse_args()
-    for tool in ("Xvfb", "weston", "wl-copy", "wl-paste"):
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return 77
+    if server_process.missing(("Xvfb", "weston", "wl-copy", "wl-paste")):
+        return 77
 
     server_process.become_subreaper()
     with tempfile.TemporaryDirectory(prefix="quorvel-wayland-") as work, \

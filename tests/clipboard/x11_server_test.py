@@ -608,10 +608,8 @@ def main():
     # Wayland way fails at once and no Wayland taker runs.
     parser.add_argument("--own-server", action="store_true")
     options = parser.parse_args()
-    for tool in ["Xvfb", "xclip"]:
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return 77
+    if server_process.missing(["Xvfb", "xclip"]):
+        return 77
     server_process.become_subreaper()
     results = []
     try:

@@ -26,6 +26,8 @@ import sys
 import tempfile
 import time
 
+import server_process
+
 TIMEOUT = 15  # a hang detector only; a run takes milliseconds
 READ_TIMEOUT = 3  # a read of the clipboard takes milliseconds
 READ_ATTEMPTS = 5
@@ -331,10 +333,8 @@ def main():
     parser.add_argument("--with-wl-copy", action="store_true")
     options = parser.parse_args()
     needed = ["Xvfb", "xclip", "xsel"] + (["wl-copy"] if options.with_wl_copy else [])
-    for tool in needed:
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return 77
+    if server_process.missing(needed):
+        return 77
 
     with Display() as display, tempfile.TemporaryDirectory(prefix="quorvel-x11-") as work:
         # A copy beside an empty settings file: no errno=2 from a missing one.
