@@ -855,6 +855,11 @@ CASES = [
          status=0),
     dict(name="a tool that fails without reading", args=ARGS, env=X11,
          setup=[tools(xclip="fail_without_reading")], out=STARS, err=REFUSED, status=0),
+    # The run holds no write end of the copier's pipe, so a copier that ends without a word
+    # is noticed at once, not taken for one that does not answer.
+    dict(name="the copier killed while it starts a tool: said as refused, not as no answer",
+         args=ARGS, env=X11, setup=[tools(xclip="kill_copier", xsel="record")], inspect=unused,
+         out=STARS, err=REFUSED, status=0),
     # A wrapper whose program is gone exits as a shell does for a command it cannot find: that
     # is no tool; any other status is a refusal.
     *[dict(name="a tool that exits %d: %s" % (status, what), args=ARGS,
