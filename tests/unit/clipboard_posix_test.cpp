@@ -314,9 +314,14 @@ TEST(TerminationSignalGuard, WaitsTheTimeGiven) {
     EXPECT_LE(quorvel::MillisecondsLeft(second), -1199);
 }
 
-// A SIGCHLD of the copy's own children is not left pending for a caller that blocks it.
+// A SIGCHLD of the copy's own children is not left pending for a caller that blocks it. The
+// caller has a handler: with the default action, putting the action back would discard a
+// pending SIGCHLD by itself.
+static void IgnoreChildSignal(int) {}
+
 TEST(TerminationSignalGuard, LeavesNoChildSignalPending) {
     const int status = InChild([] {
+        std::signal(SIGCHLD, IgnoreChildSignal);
         sigset_t child_signal;
         sigemptyset(&child_signal);
         sigaddset(&child_signal, SIGCHLD);
