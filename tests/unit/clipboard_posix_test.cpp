@@ -108,14 +108,6 @@ class ExtraDescriptors : public ::testing::Test {
     static constexpr int Numbers[] = {3, 9, 1000};
 };
 
-TEST_F(ExtraDescriptors, MarkedCloseOnExecAndStillOpen) {
-    quorvel::MarkCloseOnExecFrom(3);
-    for (const int fd : Numbers) {
-        EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC) << "descriptor " << fd;
-    }
-    EXPECT_EQ(fcntl(STDERR_FILENO, F_GETFD) & FD_CLOEXEC, 0);
-}
-
 // In a child process: the test program's own descriptors are not the test's to close.
 TEST_F(ExtraDescriptors, ClosedFromTheLowestUp) {
     const pid_t child = fork();

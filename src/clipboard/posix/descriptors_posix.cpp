@@ -78,22 +78,6 @@ static int DescriptorCeiling() {
     return static_cast<int>(limit.rlim_max);
 }
 
-void MarkCloseOnExecFrom(int lowest) {
-#if defined(SYS_close_range) && defined(CLOSE_RANGE_CLOEXEC)
-    // Linux 5.11 and later in one call; older kernels refuse the flag.
-    if (syscall(SYS_close_range, lowest, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
-        return;
-    }
-#endif
-    const int ceiling = DescriptorCeiling();
-    for (int fd = lowest; fd < ceiling; ++fd) {
-        const int flags = fcntl(fd, F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) {
-            fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-        }
-    }
-}
-
 void CloseDescriptors(int lowest, int highest) {
     if (highest >= 0 && highest < lowest) {
         return;

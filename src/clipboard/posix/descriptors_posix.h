@@ -18,10 +18,6 @@ bool OpenTextPipe(int fds[2]);
 // whether every byte was written.
 bool WriteWithoutSigpipe(int fd, const char *data, std::size_t length);
 
-// Marks every open descriptor from lowest up close-on-exec, so that a program started next
-// inherits none of them; for C libraries whose posix_spawn cannot close them in the child.
-void MarkCloseOnExecFrom(int lowest);
-
 // Closes every descriptor from lowest up to highest, both included (highest -1: every one
 // there is, above the soft limit on open files too). For a child of ours that must hold none
 // of its parent's.
