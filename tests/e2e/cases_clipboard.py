@@ -688,15 +688,24 @@ def served_in_turn(*texts):
     return inspect
 
 
-def copier_view(work):
-    pid = recorded_pid(work, "view.pid")
-    if pid is None or not gone(pid, work, 15):
-        return "the tool was never ended"
-    # Its own signalfd, on which it waits for SIGTERM, holds nothing of the caller's.
-    expected = repr([True, ["/dev/null"] * 3 + ["anon_inode:[signalfd]"], "/"]).encode()
-    if read(work, "view") != expected:
-        return "the copier: %r, expected %r" % (read(work, "view"), expected)
-    return None
+def copier_view_of(descriptors):
+    """The copier, as copier_view.py saw it: out of our session, in /, and holding exactly
+    these descriptors (their targets, in the order of their numbers)."""
+
+    def inspect(work):
+        pid = recorded_pid(work, "view.pid")
+        if pid is None or not gone(pid, work, 15):
+            return "the tool was never ended"
+        expected = repr([True, descriptors, "/"]).encode()
+        if read(work, "view") != expected:
+            return "the copier: %r, expected %r" % (read(work, "view"), expected)
+        return None
+
+    return inspect
+
+
+# Its standard streams on /dev/null and its own signalfd, on which it waits for SIGTERM.
+copier_view = copier_view_of(["/dev/null"] * 3 + ["anon_inode:[signalfd]"])
 
 
 def started_once(*names):
@@ -1066,6 +1075,15 @@ CASES = [
          env=clear_after(X11, "3", STANDIN_SESSION=SESSION),
          setup=[tools(xclip="copier_view.py"), EXTRA_FDS_ABOVE_LIMIT], inspect=copier_view,
          out=STARS, status=0),
+    # With the standard streams closed, the copier's pipe is descriptor 2, closed once the run
+    # has returned (the output is lost, hence status 1).
+    dict(name="clear time, the standard streams closed: the copier holds nothing of the "
+         "caller's", args=ARGS, env=clear_after(X11, "3", STANDIN_SESSION=SESSION),
+         setup=[tools(xclip="copier_view.py"),
+                wrapped(OPEN_EXTRA_FDS + ["os.close(0)", "os.close(2)"])],
+         stdout="closed",
+         inspect=copier_view_of(["/dev/null"] * 2 + ["anon_inode:[signalfd]"]), status=1,
+         native_only="an emulator opens files of its own where the standard streams were"),
     dict(name="clear time: the copier shows no seed, pass phrase or environment",
          args=SECRET_ARGS, env=clear_after(X11, "60", QUORVEL_E2E_CANARY=CANARY),
          setup=[tools(xclip="serve")], inspect=shows_no_secret,
