@@ -10,6 +10,9 @@
 //     x11_requestor forge SELECTION TIME   a SelectionRequest made up by us and sent straight
 //                                          to the window owning CLIPBOARD, as any client may
 //                                          send one; prints as "ask" does
+//     x11_requestor gone SELECTION TIME    the same, naming our window as the requestor after
+//                                          destroying it (a client that went away): the owner
+//                                          gets BadWindow errors; prints "sent"
 //
 // TIME 0 is CurrentTime. A wait that hears nothing for SilenceSeconds ends with what has
 // arrived so far (a hang detector: a server answers in milliseconds). Exit status 2 when the
@@ -140,7 +143,7 @@ int Ask(Client *client, xcb_atom_t selection, xcb_timestamp_t time) {
     return AwaitAnswer(client);
 }
 
-int Forge(Client *client, xcb_atom_t selection, xcb_timestamp_t time) {
+int Forge(Client *client, xcb_atom_t selection, xcb_timestamp_t time, bool gone) {
     xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
         client->connection, xcb_get_selection_owner(client->connection, client->clipboard),
         nullptr);
@@ -149,6 +152,9 @@ int Forge(Client *client, xcb_atom_t selection, xcb_timestamp_t time) {
     if (window == XCB_NONE) {
         std::printf("no owner\n");
         return 1;
+    }
+    if (gone) {
+        xcb_destroy_window(client->connection, client->window);
     }
     xcb_selection_request_event_t request = {};
     request.response_type = XCB_SELECTION_REQUEST;
@@ -161,6 +167,12 @@ int Forge(Client *client, xcb_atom_t selection, xcb_timestamp_t time) {
     xcb_send_event(client->connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(client->connection);
+    if (gone) {
+        std::free(xcb_get_input_focus_reply(client->connection,
+                                            xcb_get_input_focus(client->connection), nullptr));
+        std::printf("sent\n");
+        return 0;
+    }
     return AwaitAnswer(client);
 }
 
@@ -177,8 +189,8 @@ int Run(Client *client, int argc, char **argv) {
     if (std::strcmp(argv[1], "ask") == 0) {
         return Ask(client, selection, time);
     }
-    if (std::strcmp(argv[1], "forge") == 0) {
-        return Forge(client, selection, time);
+    if (std::strcmp(argv[1], "forge") == 0 || std::strcmp(argv[1], "gone") == 0) {
+        return Forge(client, selection, time, std::strcmp(argv[1], "gone") == 0);
     }
     return 2;
 }
@@ -188,7 +200,7 @@ int Run(Client *client, int argc, char **argv) {
 int main(int argc, char **argv) {
     Client client = {};
     if (argc < 3 || !Connect(&client)) {
-        std::fprintf(stderr, "usage: x11_requestor burst COUNT | ask|forge SELECTION TIME\n");
+        std::fprintf(stderr, "usage: x11_requestor burst COUNT | ask|forge|gone SELECTION TIME\n");
         return 2;
     }
     const int status = Run(&client, argc, argv);

@@ -385,7 +385,8 @@ def check_burst(session, name):
 def check_requests(session, name):
     """Requests that are not for our copy are refused, with no property in the answer: one
     made up and sent to our window for PRIMARY (which we never took), and one whose time is
-    before we took the selection. A time from then on, or CurrentTime, gets the text."""
+    before we took the selection. A time from then on, or CurrentTime, gets the text, also
+    after a request whose requestor had gone before its answer."""
     problems, password, server = session.copy([87])
     stamp, _ = session.read("TIMESTAMP")
     owned_since = int(stamp) if stamp.strip().isdigit() else 0
@@ -401,6 +402,9 @@ def check_requests(session, name):
         ("a request with the time 1", "ask", "CLIPBOARD", 1, b"refused"),
         ("a request with the time we took it", "ask", "CLIPBOARD", owned_since, answer),
         ("a request with CurrentTime", "ask", "CLIPBOARD", 0, answer),
+        # Answering it gives the server BadWindow errors; it goes on serving all the same.
+        ("a request whose requestor has gone", "gone", "CLIPBOARD", 0, b"sent"),
+        ("a request after the one whose requestor had gone", "ask", "CLIPBOARD", 0, answer),
     ]
     for what, how, selection, time_stamp, expected in rows:
         said, status = requestor(session, how, selection, time_stamp)
