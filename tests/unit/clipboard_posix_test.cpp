@@ -412,6 +412,27 @@ INSTANTIATE_TEST_SUITE_P(
         BufferRow{"ALongerName", "/tmp/wl-copy-buffer-XXXXXXX", 0700, "1P14MzK%", false}),
     RowName());
 
+// A path that only looks like wl-copy's: the folder's random part holds a '/', which mkdtemp
+// never makes. Made under a folder of the test's own (skipped if that name is taken).
+TEST(RemoveWlCopyFileNamed, NotWithASlashInTheName) {
+    const char outer[] = "/tmp/wl-copy-buffer-Q";
+    if (mkdir(outer, 0700) != 0) {
+        GTEST_SKIP() << outer << " exists";
+    }
+    const std::string folder = std::string(outer) + "/abcd";
+    const std::string path = folder + "/stdin";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, "1P14MzK%", 8), 8);
+    close(file);
+    quorvel::RemoveWlCopyFile(path.c_str(), "1P14MzK%");
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    unlink(path.c_str());
+    rmdir(folder.c_str());
+    rmdir(outer);
+}
+
 // A tool that, as wl-copy does, has a child cat copy its input into the file: the file is found
 // while the text is being handed over, and it is the one removed.
 TEST(StartTool, FindsTheFileItsCatWrites) {
@@ -441,6 +462,26 @@ TEST(StartTool, NoFileWhenItsCatWritesNone) {
         EXPECT_STREQ(buffer, "") << script;
         quorvel::EndTool(tool);
     }
+}
+
+// What a tool prints is read into the room given and no further, however much it prints (a
+// clipboard read back may hold anything another program copied), with guards either side.
+TEST(RunToolToEnd, KeepsWithinTheRoomGiven) {
+    const char *const command[] = {"/bin/sh", "-c", "head -c 9000 /dev/zero | tr '\\0' x", nullptr};
+    constexpr std::size_t Room = 100;
+    char buffer[Room + 16];
+    std::memset(buffer, '#', sizeof buffer);
+    ASSERT_TRUE(quorvel::RunToolToEnd(command, buffer + 8, Room, 5000));
+    EXPECT_EQ(std::string(buffer + 8), std::string(Room - 1, 'x'));
+    EXPECT_EQ(std::string(buffer, 8), std::string(8, '#'));
+    EXPECT_EQ(std::string(buffer + 8 + Room, 8), std::string(8, '#'));
+}
+
+// A tool still running when its time is up has not ended well, whatever it printed by then.
+TEST(RunToolToEnd, ATimedOutToolFails) {
+    const char *const command[] = {"/bin/sh", "-c", "printf 1P14MzK%; exec sleep 30", nullptr};
+    char buffer[64];
+    EXPECT_FALSE(quorvel::RunToolToEnd(command, buffer, sizeof buffer, 300));
 }
 
 // The children a process of ours started are found (how wl-copy's cat is found, and how a
