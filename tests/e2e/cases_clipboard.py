@@ -368,6 +368,12 @@ def server_ended(work):
     return None
 
 
+def server_asked_to_end(work):
+    """The server noted a SIGTERM: it was asked to end, and not only killed."""
+    wait_for(work, "server.term")
+    return None if read(work, "server.term") is not None else "the server was never sent SIGTERM"
+
+
 def server_stopped(tool, args):
     """Stops the stand-in's server once the run is over; the tool was used as given."""
 
@@ -916,6 +922,12 @@ CASES = [
          "own", args=ARGS, env=dict(X11, STANDIN_SIGNAL="TERM", STANDIN_APART="1"),
          setup=[tools(xclip="signal_and_hang")],
          inspect=both(signalled("TERM"), stopped, server_ended), status=-signal.SIGTERM),
+    dict(name="SIGTERM during the wait asks a server that is no child of the tool's to end "
+         "(SIGTERM, through the tool's group)", args=ARGS,
+         env=dict(X11, STANDIN_SIGNAL="TERM", STANDIN_ORPHAN="1"),
+         setup=[tools(xclip="signal_and_hang")],
+         inspect=both(signalled("TERM"), stopped, server_ended, server_asked_to_end),
+         status=-signal.SIGTERM),
 
     # wl-copy's file under /tmp: removed whenever the program stopped wl-copy, and only the one
     # this wl-copy opened
