@@ -38,6 +38,10 @@ ARGS = ["-c", "-s", LENGTH, SEED]
 STARS = BANNER + b"You Passwd\t" + b"*" * LENGTH + b"\n"
 LINUX = "the stand-in tools are POSIX shell scripts"
 OWN_PROC = "reads the program's own /proc files, which under an emulator are the emulator's"
+# A library preloaded into the program to see inside the copier (copier_probe.cpp; the test
+# names it in QUORVEL_TEST_COPIER_PROBE). An emulator, or wine, does not load it.
+PROBE = os.environ.get("QUORVEL_TEST_COPIER_PROBE", "")
+PRELOADS = "preloads a library of the test's own into the program"
 STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "standin")
 WL_COPY_FOLDER = "/tmp/wl-copy-buffer-"
 # Every folder a wl-copy stand-in made, for the last row's check.
@@ -672,6 +676,27 @@ def copier_sleeps_while_tool_ends(work):
     return "; ".join(filter(None, [killed_after_term(work), used])) or None
 
 
+def probed(env, **settings):
+    """The environment with the probe preloaded; a sanitized build is told that its runtime
+    need not come first."""
+    asan = os.environ.get("ASAN_OPTIONS")
+    return dict(env, LD_PRELOAD=PROBE, **settings,
+                ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
+
+
+def wiped(*where):
+    """The copier wiped a buffer holding the password in each of these places ("stack",
+    "static"), as the probe logged them."""
+
+    def inspect(work):
+        logged = set((read(work, "wipes") or b"").split(b"\n"))
+        missing = [w for w in where if ("wiped " + w).encode() not in logged]
+        return "no wipe of the password's copy on the %s" % " or ".join(missing) if missing \
+            else None
+
+    return inspect
+
+
 def served_in_turn(*texts):
     """Once the copier has ended: wl-copy was started once for each of these texts and read
     them in this order, and none of them is left serving."""
@@ -870,6 +895,12 @@ CASES = [
          status=0),
     dict(name="a tool that fails without reading", args=ARGS, env=X11,
          setup=[tools(xclip="fail_without_reading")], out=STARS, err=REFUSED, status=0),
+    # A process limit that lets the run start its copier but the copier no tool: each tool is
+    # refused, and that is said (not taken for a copy that worked).
+    dict(name="the copier can start no tool (fork fails): said as refused", args=ARGS,
+         env=probed(X11, QUORVEL_TEST_FAIL_FORK="1"),
+         setup=[tools(xclip="record", xsel="record")], inspect=unused, out=STARS, err=REFUSED,
+         status=0, native_only=PRELOADS),
     # The run holds no write end of the copier's pipe, so a copier that ends without a word
     # is noticed at once, not taken for one that does not answer.
     dict(name="the copier killed while it starts a tool: said as refused, not as no answer",
@@ -1003,6 +1034,15 @@ CASES = [
            (PASSWORD, b"")),
           ("another copy: it is left alone", "other", (PASSWORD,)),
           ("nothing: nothing more is copied", "nothing", (PASSWORD,)))],
+    # The copy read back (on the stack) and the copy served (kept in memory locked against
+    # swapping) are both wiped before the copier ends.
+    dict(name="clear time, a compositor that keeps copies: the copier wipes the password it "
+         "read back and the one it served", args=ARGS,
+         env=probed(clear_after(WAYLAND, "1", STANDIN_WL_PASTE="kept"),
+                    QUORVEL_TEST_WIPE_LOG="{work}/wipes", QUORVEL_TEST_WIPE_TEXT=PASSWORD.decode()),
+         setup=[tools(wl_copy="serve", wl_paste="wl_paste")],
+         inspect=both(served_in_turn(PASSWORD, b""), wiped("stack", "static")), out=STARS, err=b"", status=0,
+         native_only=PRELOADS),
     dict(name="clear time: wl-copy fails at once, xclip serves", args=ARGS,
          env=clear_after(BOTH, "2"), setup=[tools(wl_copy="fail", xclip="serve", xsel="record")],
          inspect=cleared("xclip", XCLIP_SERVE), out=STARS, status=0),
