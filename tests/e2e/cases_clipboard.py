@@ -691,8 +691,9 @@ def wiped(*where):
     def inspect(work):
         logged = set((read(work, "wipes") or b"").split(b"\n"))
         missing = [w for w in where if ("wiped " + w).encode() not in logged]
-        return "no wipe of the password's copy on the %s" % " or ".join(missing) if missing \
-            else None
+        places = {"stack": "on the stack", "static": "in the program's static memory"}
+        return "no wipe of the password's copy %s" % " or ".join(
+            places[w] for w in missing) if missing else None
 
     return inspect
 

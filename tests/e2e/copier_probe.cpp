@@ -11,7 +11,6 @@
 //
 // The settings are read as the program starts: the copier wipes its environment.
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,11 +44,10 @@ void NoteWipe(const void *memory, std::size_t size) {
         std::memcmp(memory, WipeText, length) != 0) {
         return;
     }
-    // The stack is within a few pages of this function's own frame; nothing else is.
-    const char here = 0;
-    const auto distance =
-        reinterpret_cast<std::uintptr_t>(memory) - reinterpret_cast<std::uintptr_t>(&here);
-    const bool on_stack = distance < (1u << 20) || -distance < (1u << 20);
+    // A buffer of the program's own static data lies in the program's mapping; one on the
+    // stack (or on a sanitizer's stand-in for the stack) lies in no loaded object.
+    Dl_info object = {};
+    const bool on_stack = dladdr(memory, &object) == 0;
     const char *line = on_stack ? "wiped stack\n" : "wiped static\n";
     const int file = open(WipeLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (file >= 0) {
