@@ -171,7 +171,9 @@ rm "$work/deb/usr/bin/quorvel.ini"
 # lintian on everything the build made; no override is shipped, so every tag it knows counts,
 # the pedantic and informational ones too.
 start=$SECONDS
-lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic \
+# (Its temporary files go to the work folder: lintian leaves some of them behind.)
+TMPDIR="$work" lintian --pedantic --display-info --display-experimental \
+  --fail-on error,warning,info,pedantic \
   "$changes" 2>&1 | grep -v '^running with root privileges' | tee "$work/lintian.txt" || true
 lintian_seconds=$((SECONDS - start))
 check "debian: lintian --pedantic reports nothing" test ! -s "$work/lintian.txt"

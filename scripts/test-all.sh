@@ -62,8 +62,8 @@ coverage() {
 stop_wine() {
   local preset
   for preset in "$@"; do
-    if [ -x "build/$preset/wine-env" ]; then
-      "build/$preset/wine-env" wineserver -k 2>/dev/null || true
+    if [ -x "build/$preset/wine-stop" ]; then
+      "build/$preset/wine-stop" || true
     fi
   done
 }

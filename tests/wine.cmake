@@ -5,7 +5,7 @@
 # in the build folder and silences its debug channels, so nothing depends on the home directory
 # or on an earlier wine setup. The prefix is made once at build time (the first wine start in a
 # fresh prefix takes seconds); during the tests one wineserver stays up, and the last test
-# stops it so nothing is left running (by hand: build/windows/wine-env wineserver -k).
+# stops it so nothing is left running (by hand: build/windows/wine-stop).
 #
 # The wine loader is chosen by the build's width. Debian's /usr/bin/wine starts the 32-bit
 # loader whenever wine32 is installed, and a 64-bit prefix made by the 64-bit loader does not
@@ -40,6 +40,27 @@ exec "$@"
 file(CHMOD ${QUORVEL_WINE_ENV} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# Stops this build's wineserver and wine's system processes, and removes the folder the server
+# made for its socket (under TMPDIR or /tmp, named after the prefix's device and inode), so that
+# nothing of the tests is left there.
+set(QUORVEL_WINE_STOP ${CMAKE_BINARY_DIR}/wine-stop)
+file(CONFIGURE OUTPUT ${QUORVEL_WINE_STOP} @ONLY CONTENT [[#!/bin/sh
+# Stops this build's wine and removes its server's folder: wine-stop
+'@QUORVEL_WINE_ENV@' '@QUORVEL_WINESERVER@' -k 2>/dev/null
+'@QUORVEL_WINE_ENV@' '@QUORVEL_WINESERVER@' -w 2>/dev/null
+prefix='@QUORVEL_WINEPREFIX@'
+[ -d "$prefix" ] || exit 0
+server=server-$(printf '%x-%x' "0x$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")")
+for folder in "${TMPDIR:-/tmp}"/wine-*/"$server"; do
+  [ -d "$folder" ] || continue
+  rm -rf "$folder"
+  rmdir "$(dirname "$folder")" 2>/dev/null
+done
+exit 0
+]])
+file(CHMOD ${QUORVEL_WINE_STOP} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_WINE_ENV} ${QUORVEL_WINE})
 endif()
@@ -62,7 +83,7 @@ set(start_wine "exec </dev/null >'${CMAKE_BINARY_DIR}/wine-start.log' 2>&1 3>&-"
                "'${QUORVEL_WINESERVER}' -p && '${QUORVEL_WINE}' wineboot -i")
 list(JOIN start_wine "; " start_wine)
 add_test(NAME wine_start COMMAND ${QUORVEL_WINE_ENV} sh -c "${start_wine}")
-add_test(NAME wine_stop COMMAND ${QUORVEL_WINE_ENV} ${QUORVEL_WINESERVER} -k)
+add_test(NAME wine_stop COMMAND ${QUORVEL_WINE_STOP})
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 set(QUORVEL_TEST_FIXTURE wine)

@@ -58,7 +58,13 @@ class Sway:
         env = {"PATH": "/usr/bin:/bin", "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime,
                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
                "WLR_RENDERER": "pixman"}
-        self.server = subprocess.Popen(self.prefix + ["sway", "--config", "/dev/null"], env=env,
+        # No Xwayland: it would take an X display's socket and lock under /tmp, which a sway
+        # that is killed leaves behind.
+        config = os.path.join(self.runtime, "config")
+        with open(config, "w") as f:
+            f.write("xwayland disable\n")
+        os.chown(config, *self.owner)
+        self.server = subprocess.Popen(self.prefix + ["sway", "--config", config], env=env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + TIMEOUT

@@ -73,9 +73,10 @@ def main():
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QUORVEL_CLIP_TIME")}
         # No Mono or Gecko for the new prefix (a console program needs neither), and no menu
-        # entries written into the home directory.
+        # entries written into the home directory. The server makes the folder of its socket
+        # in TMPDIR: here, so that it goes with the prefix.
         env.update(WINEPREFIX=os.path.join(prefix_dir, "prefix"), WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", TMPDIR=prefix_dir)
         prefix_mark = b"WINEPREFIX=" + env["WINEPREFIX"].encode() + b"\0"
 
         def run(command, clip_time=None):

@@ -57,9 +57,14 @@ class Display:
         return self
 
     def __exit__(self, *_):
-        # The selection servers xclip and xsel leave behind end with the X connection.
-        self.server.kill()
-        self.server.wait()
+        # The selection servers xclip and xsel leave behind end with the X connection. Asked
+        # to end, Xvfb removes its socket and lock under /tmp; killed, it would leave them.
+        self.server.terminate()
+        try:
+            self.server.wait(10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
 
 
 def tool_path(work, name, real=(), stand_ins=None):
