@@ -189,8 +189,9 @@ int Run(Client *client, int argc, char **argv) {
     if (std::strcmp(argv[1], "ask") == 0) {
         return Ask(client, selection, time);
     }
-    if (std::strcmp(argv[1], "forge") == 0 || std::strcmp(argv[1], "gone") == 0) {
-        return Forge(client, selection, time, std::strcmp(argv[1], "gone") == 0);
+    const bool gone = std::strcmp(argv[1], "gone") == 0;
+    if (gone || std::strcmp(argv[1], "forge") == 0) {
+        return Forge(client, selection, time, gone);
     }
     return 2;
 }

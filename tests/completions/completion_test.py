@@ -201,9 +201,9 @@ def readme_command(readme, pattern):
 
 
 def installed_tree(folder, completions):
-    """The completions where `cmake --install --prefix` puts them, a home of its own, and an
-    environment in which a quorvel (a stand-in) is on PATH, as shells complete only commands
-    they find."""
+    """The prefix holding the completions where `cmake --install --prefix` puts them, and an
+    environment with a home of its own in which a quorvel (a stand-in) is on PATH, as shells
+    complete only commands they find."""
     prefix, home, bin_folder = (os.path.join(folder, name) for name in ("prefix", "home", "bin"))
     for source, target in [("_quorvel", "share/zsh/site-functions"),
                            ("quorvel.fish", "share/fish/vendor_completions.d")]:
@@ -215,7 +215,7 @@ def installed_tree(folder, completions):
         f.write("#!/bin/sh\n")
     os.chmod(os.path.join(bin_folder, "quorvel"), 0o755)
     env = {"HOME": home, "PATH": bin_folder + ":/usr/bin:/bin", "TERM": "dumb"}
-    return prefix, home, env
+    return prefix, env
 
 
 def main():
@@ -322,7 +322,7 @@ def main():
         expect("fish: after -p nothing, no file names", fish_offers(script, "quorvel -p "), [])
         expect("fish: no file names for a seed", fish_offers(script, "quorvel "), [])
         with tempfile.TemporaryDirectory() as folder:
-            prefix, home, env = installed_tree(folder, args.completions)
+            prefix, env = installed_tree(folder, args.completions)
             names = [l.split("\t")[0] for l in
                      fish_offers(None, "quorvel -", dict(env, XDG_DATA_DIRS=prefix + "/share"))]
             expect("fish: installed under a prefix, found where XDG_DATA_DIRS names it", names,
@@ -335,11 +335,12 @@ def main():
     else:
         with tempfile.TemporaryDirectory() as folder:
             shutil.copy(os.path.join(args.completions, "_quorvel"), folder)
-            menu = zsh_offers("fpath=(%s $fpath)" % folder, "quorvel -")
+            setup = "fpath=(%s $fpath)" % folder
+            menu = zsh_offers(setup, "quorvel -")
             listed = [l for l in menu if re.match(r"^-[a-z] +-- \S", l)]
             expect("zsh: quorvel - lists the manual's options", [l.split()[0] for l in listed],
                    options)
-            after_s = zsh_offers("fpath=(%s $fpath)" % folder, "quorvel -s ")
+            after_s = zsh_offers(setup, "quorvel -s ")
             expect("zsh: after -s it asks for the length, no options",
                    ([l for l in after_s if l.startswith("<length")],
                     [l for l in after_s if re.match(r"^-[a-z] +-- ", l)]),
@@ -349,7 +350,7 @@ def main():
                               for w in l.split()), key=int)
             expect("zsh: after -s the lengths 6 to 32", offered, lengths)
         with tempfile.TemporaryDirectory() as folder:
-            prefix, _, _ = installed_tree(folder, args.completions)
+            prefix, _ = installed_tree(folder, args.completions)
             setup = readme_command(args.readme, r"fpath\+=\(PREFIX/[^`]*\)")
             menu = zsh_offers(setup.replace("PREFIX", prefix), "quorvel -")
             listed = [l for l in menu if re.match(r"^-[a-z] +-- \S", l)]
