@@ -20,8 +20,20 @@ else()
 endif()
 find_program(QUORVEL_WINE_LOADER NAMES ${loader} PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(QUORVEL_WINE_LOADER NAMES ${loader} wine REQUIRED)
-set(QUORVEL_WINE ${QUORVEL_WINE_LOADER})
 find_program(QUORVEL_WINESERVER wineserver REQUIRED)
+
+# Debian's wine starts without a preloader, so nothing keeps free the addresses a Windows
+# program needs: with the address space randomized, the heap now and then begins on one of them
+# and that start fails at once, printing nothing (wine: "failed to map the shared user data"),
+# about one start in some thousands and so one suite run in a few. Every wine start therefore
+# goes through wine-run, which turns randomization off for wine alone.
+set(QUORVEL_WINE ${CMAKE_BINARY_DIR}/wine-run)
+file(CONFIGURE OUTPUT ${QUORVEL_WINE} @ONLY CONTENT [[#!/bin/sh
+# Starts wine with the address space laid out the same every time: wine-run program.exe ...
+exec setarch "$(uname -m)" --addr-no-randomize '@QUORVEL_WINE_LOADER@' "$@"
+]])
+file(CHMOD ${QUORVEL_WINE} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(QUORVEL_WINEBOOT ${QUORVEL_WINE} wineboot)
 
 set(QUORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
