@@ -26,14 +26,49 @@ static const char *const AtomNames[AtomCount] = {
     "CLIPBOARD",  "TARGETS", "TIMESTAMP",     "UTF8_STRING", "text/plain;charset=utf-8",
     "text/plain", "TEXT",    PasswordHintType};
 
-static bool InternAtoms(X11Server &server) {
+// Each X round trip is a wait on the X server, and a copy is over only once the selection is
+// ours, so everything the take needs before that is asked in one go: the atoms, a window of our
+// own that hears of property changes on itself, and an empty change to one of its properties.
+// The PropertyNotify that answers the last carries the server's current time, which the
+// selection must be owned with: giving it up later with CurrentTime could take away a copy
+// made meanwhile. The X server answers requests in order, so an error about any of them comes
+// before that event, and false is returned.
+static bool PrepareToOwn(X11Server &server) {
+    const xcb_setup_t *setup = xcb_get_setup(server.connection);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    if (screens.rem == 0) {
+        return false;
+    }
     xcb_intern_atom_cookie_t cookies[AtomCount];
     for (int atom = 0; atom < AtomCount; ++atom) {
         cookies[atom] =
             xcb_intern_atom(server.connection, 0,
                             static_cast<uint16_t>(std::strlen(AtomNames[atom])), AtomNames[atom]);
     }
-    bool all = true;
+    server.window = xcb_generate_id(server.connection);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(server.connection, XCB_COPY_FROM_PARENT, server.window, screens.data->root, 0,
+                      0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_EVENT_MASK, &events);
+    xcb_change_property(server.connection, XCB_PROP_MODE_APPEND, server.window, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(server.connection);
+    bool timed = false;
+    while (!timed) {
+        xcb_generic_event_t *event = xcb_wait_for_event(server.connection);
+        if (event == nullptr || event->response_type == 0) { // gone, or an error
+            std::free(event);
+            break;
+        }
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t *>(event)->window == server.window) {
+            server.owned_since = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+            timed = true;
+        }
+        std::free(event);
+    }
+    // The replies came before the event: collecting them waits no more.
+    bool all = timed;
     for (int atom = 0; atom < AtomCount; ++atom) {
         xcb_intern_atom_reply_t *reply =
             xcb_intern_atom_reply(server.connection, cookies[atom], nullptr);
@@ -42,44 +77,6 @@ static bool InternAtoms(X11Server &server) {
         std::free(reply);
     }
     return all;
-}
-
-// A window of our own that hears of property changes on itself: the owner of the selection.
-static bool CreateWindow(X11Server &server) {
-    const xcb_setup_t *setup = xcb_get_setup(server.connection);
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    if (screens.rem == 0) {
-        return false;
-    }
-    server.window = xcb_generate_id(server.connection);
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    const xcb_void_cookie_t created = xcb_create_window_checked(
-        server.connection, XCB_COPY_FROM_PARENT, server.window, screens.data->root, 0, 0, 1, 1, 0,
-        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    xcb_generic_error_t *error = xcb_request_check(server.connection, created);
-    std::free(error);
-    return error == nullptr;
-}
-
-// The server's current time, as a PropertyNotify on our own window carries it: the selection
-// must be owned with a real time, or giving it up later could take away a copy made meanwhile.
-static bool ServerTime(X11Server &server, xcb_timestamp_t *time) {
-    xcb_change_property(server.connection, XCB_PROP_MODE_APPEND, server.window, XCB_ATOM_WM_NAME,
-                        XCB_ATOM_STRING, 8, 0, nullptr);
-    xcb_flush(server.connection);
-    while (xcb_generic_event_t *event = xcb_wait_for_event(server.connection)) {
-        const bool found =
-            (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-            reinterpret_cast<xcb_property_notify_event_t *>(event)->window == server.window;
-        if (found) {
-            *time = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
-        }
-        std::free(event);
-        if (found) {
-            return true;
-        }
-    }
-    return false;
 }
 
 static bool OwnsClipboard(X11Server &server) {
@@ -106,7 +103,7 @@ TakeResult TakeX11Clipboard(X11Server &server, const char *text) {
         server.connection = nullptr;
         return TakeResult::Unreachable;
     }
-    if (!InternAtoms(server) || !CreateWindow(server) || !ServerTime(server, &server.owned_since)) {
+    if (!PrepareToOwn(server)) {
         EndX11Server(server, false);
         return TakeResult::Refused;
     }

@@ -19,8 +19,7 @@
     F(xcb_get_setup)                                                                               \
     F(xcb_setup_roots_iterator)                                                                    \
     F(xcb_generate_id)                                                                             \
-    F(xcb_create_window_checked)                                                                   \
-    F(xcb_request_check)                                                                           \
+    F(xcb_create_window)                                                                           \
     F(xcb_intern_atom)                                                                             \
     F(xcb_intern_atom_reply)                                                                       \
     F(xcb_change_property)                                                                         \
@@ -57,8 +56,7 @@ bool OpenXcbLibrary();
 #define xcb_get_setup QUORVEL_XCB_CALL(xcb_get_setup)
 #define xcb_setup_roots_iterator QUORVEL_XCB_CALL(xcb_setup_roots_iterator)
 #define xcb_generate_id QUORVEL_XCB_CALL(xcb_generate_id)
-#define xcb_create_window_checked QUORVEL_XCB_CALL(xcb_create_window_checked)
-#define xcb_request_check QUORVEL_XCB_CALL(xcb_request_check)
+#define xcb_create_window QUORVEL_XCB_CALL(xcb_create_window)
 #define xcb_intern_atom QUORVEL_XCB_CALL(xcb_intern_atom)
 #define xcb_intern_atom_reply QUORVEL_XCB_CALL(xcb_intern_atom_reply)
 #define xcb_change_property QUORVEL_XCB_CALL(xcb_change_property)
