@@ -238,6 +238,21 @@ def check_no_helper(program, weston, name, args, env, path):
     return name, problems
 
 
+def serving(weston, password):
+    """What serves the clipboard, in words: what it gives, and the wl-copy processes among
+    this test's descendants with their arguments (a copier's own, or one left by another)."""
+    text = paste(weston, "-n")
+    gives = "the password" if text == password else "nothing" if not text else "another text"
+    copies = []
+    for pid in our_wl_copies(None):
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                copies.append("%d (%s)" % (pid, f.read().replace(b"\0", b" ").decode().strip()))
+        except OSError:
+            pass
+    return "it gives %s; wl-copy processes of ours: %s" % (gives, ", ".join(copies) or "none")
+
+
 def check_cleared(program, weston, name, args, env, path):
     """With a clear time, the wl-copy serving the password is ended soon after the run, and
     the temporary file it kept is gone. (weston itself keeps a copy of every selection and
@@ -250,7 +265,7 @@ def check_cleared(program, weston, name, args, env, path):
     while served_by_wl_copy(weston) and time.monotonic() < deadline:
         time.sleep(0.05)
     if served_by_wl_copy(weston):
-        problems.append("wl-copy still serves the clipboard")
+        problems.append("wl-copy still serves the clipboard: %s" % serving(weston, password))
     time.sleep(0.5)  # the copier removes the file once wl-copy has gone
     if password and buffers_holding(password):
         problems.append("left behind: %s" % buffers_holding(password))
