@@ -22,25 +22,31 @@ find_program(QUORVEL_WINE_LOADER NAMES ${loader} PATHS /usr/lib/wine NO_DEFAULT_
 find_program(QUORVEL_WINE_LOADER NAMES ${loader} wine REQUIRED)
 find_program(QUORVEL_WINESERVER wineserver REQUIRED)
 
+# quorvel_write_script(PATH CONTENT): an executable script of this build, its @VARIABLES@ filled
+# in.
+function(quorvel_write_script path content)
+  file(CONFIGURE OUTPUT ${path} @ONLY CONTENT "${content}")
+  file(CHMOD ${path} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+       WORLD_READ WORLD_EXECUTE)
+endfunction()
+
 # Debian's wine starts without a preloader, so nothing keeps free the addresses a Windows
 # program needs: with the address space randomized, the heap now and then begins on one of them
 # and that start fails at once, printing nothing (wine: "failed to map the shared user data"),
 # about one start in some thousands and so one suite run in a few. Every wine start therefore
 # goes through wine-run, which turns randomization off for wine alone.
 set(QUORVEL_WINE ${CMAKE_BINARY_DIR}/wine-run)
-file(CONFIGURE OUTPUT ${QUORVEL_WINE} @ONLY CONTENT [[#!/bin/sh
+quorvel_write_script(${QUORVEL_WINE} [[#!/bin/sh
 # Starts wine with the address space laid out the same every time: wine-run program.exe ...
 exec setarch "$(uname -m)" --addr-no-randomize '@QUORVEL_WINE_LOADER@' "$@"
 ]])
-file(CHMOD ${QUORVEL_WINE} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(QUORVEL_WINEBOOT ${QUORVEL_WINE} wineboot)
 
 set(QUORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(QUORVEL_WINE_ENV ${CMAKE_BINARY_DIR}/wine-env)
 # mscoree and mshtml are switched off so that making the prefix never asks for Mono or Gecko,
 # and winemenubuilder so that it writes no menu entries into the home directory.
-file(CONFIGURE OUTPUT ${QUORVEL_WINE_ENV} @ONLY CONTENT [[#!/bin/sh
+quorvel_write_script(${QUORVEL_WINE_ENV} [[#!/bin/sh
 # Runs a command with this build's own wine prefix: wine-env wine program.exe ...
 WINEPREFIX='@QUORVEL_WINEPREFIX@'
 WINEARCH=@QUORVEL_WINEARCH@
@@ -49,14 +55,12 @@ WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 exec "$@"
 ]])
-file(CHMOD ${QUORVEL_WINE_ENV} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Stops this build's wineserver and wine's system processes, and removes the folder the server
 # made for its socket (under TMPDIR or /tmp, named after the prefix's device and inode), so that
 # nothing of the tests is left there.
 set(QUORVEL_WINE_STOP ${CMAKE_BINARY_DIR}/wine-stop)
-file(CONFIGURE OUTPUT ${QUORVEL_WINE_STOP} @ONLY CONTENT [[#!/bin/sh
+quorvel_write_script(${QUORVEL_WINE_STOP} [[#!/bin/sh
 # Stops this build's wine and removes its server's folder: wine-stop
 '@QUORVEL_WINE_ENV@' '@QUORVEL_WINESERVER@' -k 2>/dev/null
 '@QUORVEL_WINE_ENV@' '@QUORVEL_WINESERVER@' -w 2>/dev/null
@@ -70,8 +74,6 @@ for folder in "${TMPDIR:-/tmp}"/wine-*/"$server"; do
 done
 exit 0
 ]])
-file(CHMOD ${QUORVEL_WINE_STOP} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_WINE_ENV} ${QUORVEL_WINE})

@@ -242,7 +242,8 @@ def serving(weston, password):
     """What serves the clipboard, in words: what it gives, and the wl-copy processes among
     this test's descendants with their arguments (a copier's own, or one left by another)."""
     text = paste(weston, "-n")
-    gives = "the password" if text == password else "nothing" if not text else "another text"
+    gives = ("the password" if text == password else
+             "nothing (or no answer)" if not text else "another text")
     copies = []
     for pid in our_wl_copies(None):
         try:
