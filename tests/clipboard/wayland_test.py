@@ -262,21 +262,19 @@ def check_cleared(program, weston, name, args, env, path):
     problems, password = copy_run(program, weston, args, env)
     if not served_by_wl_copy(weston):
         problems.append("no wl-copy serves the password after the run")
-    deadline = time.monotonic() + 10
-    while served_by_wl_copy(weston) and time.monotonic() < deadline:
-        time.sleep(0.05)
-    if served_by_wl_copy(weston):
-        problems.append("wl-copy still serves the clipboard: %s" % serving(weston, password))
-    time.sleep(0.5)  # the copier removes the file once wl-copy has gone
+    # The clear is over when the copier has ended. Until then a wl-copy may serve again
+    # after one has gone: the empty text, while weston takes its copy of that.
+    if copiers_after(CLEAR_SECONDS + 10):
+        problems.append("the copier still runs 10 s after the clear time")
+    elif served_by_wl_copy(weston):
+        problems.append("wl-copy still serves the clipboard after the copier has ended: %s"
+                        % serving(weston, password))
     if password and buffers_holding(password):
         problems.append("left behind: %s" % buffers_holding(password))
     # weston offers its own copy of the selection once wl-copy has gone: the clear must take
     # that away too, or the password is pasted on with no end.
     if password and paste(weston, "-n") == password:
         problems.append("after the clear time wl-paste -n still gives the password")
-    deadline = time.monotonic() + 3  # the clear ends its wl-copy once weston has taken it
-    while any(map(os.path.exists, noted_buffers(path))) and time.monotonic() < deadline:
-        time.sleep(0.05)
     for folder in sorted(filter(os.path.exists, noted_buffers(path))):
         problems.append("left behind: %s" % folder)
         remove_buffer(os.path.join(folder, "stdin"))
@@ -344,6 +342,18 @@ def descendants(pid):
     for child in children(pid):
         found += [child] + descendants(child)
     return found
+
+
+def copiers_after(seconds):
+    """The program's processes among this test's descendants (copiers still at work) that
+    are left once they have had the given time to end."""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = [pid for pid in descendants(os.getpid())
+                if name_of(pid) == "quorvel" and running(pid)]
+        if not left or time.monotonic() >= deadline:
+            return left
+        time.sleep(0.05)
 
 
 def our_wl_copies(keep):
@@ -508,7 +518,7 @@ def figure(program, name, args, env, runs=9):
         start = time.monotonic()
         run(program, args, env)
         times.append(time.monotonic() - start)
-    time.sleep(1.5)  # let a copier of a clear time finish before the next case
+    copiers_after(CLEAR_SECONDS + 10)  # a copier of a clear time finishes before the next case
     print("figure: %s: %.1f ms (median of %d)" % (name, statistics.median(times) * 1000, runs))
 
 
