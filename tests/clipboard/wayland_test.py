@@ -439,7 +439,9 @@ def check_late_signal(program, weston, name, seed, env, slowed_env):
                     what, left, text))
             elif left and buffers_holding(password) == []:
                 problems.append("%s: wl-copy %s left running without its file" % (what, left))
-            if password and buffers_holding(password) and not left:
+            # A run that ended before the signal came ended no wl-copy: a file its wl-copy
+            # leaves when it stops serving by itself (weston under load) is wl-copy's own.
+            if password and buffers_holding(password) and not left and status == -number:
                 problems.append("%s: wl-copy's file left: %s" % (what, buffers_holding(password)))
             end_wl_copies(before.copy.pid, password)
     print("figure: late signals that reached the run before it ended: %d of %d" % (
