@@ -46,12 +46,12 @@ struct Watch {
 };
 
 // Passes the signal on to the copier, so that it ends what it started, and gives it the time
-// a tool gets to end, or while one of our servers takes the clipboard, the time a take that is
-// not stuck needs; one stuck in a desktop that does not answer is killed.
+// that takes, or while one of our servers takes the clipboard, the time a take that is not
+// stuck needs; one stuck in a desktop that does not answer is killed.
 static void StopCopier(pid_t copier, int signal_number, bool taking) {
     kill(copier, signal_number);
     const Deadline give_up =
-        DeadlineIn(taking ? TakingStopTimeoutMilliseconds : ToolEndTimeoutMilliseconds);
+        DeadlineIn(taking ? TakingStopTimeoutMilliseconds : CopierStopTimeoutMilliseconds);
     int status = 0;
     while (waitpid(copier, &status, WNOHANG) == 0) {
         if (MillisecondsLeft(give_up) <= 0) {

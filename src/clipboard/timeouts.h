@@ -46,6 +46,17 @@ inline constexpr long ClearCheckTimeoutMilliseconds = 1000;
 // How often the clipboard is read again while the compositor has not yet offered its copy.
 inline constexpr long ClearCheckPeriodMilliseconds = 50;
 
+// A copier told to stop ends what it started before it ends itself: it may still be looking
+// for wl-copy's file, then ends the tool (killing one that will not end), gives a file still
+// being written its moment, and takes away a copy the compositor kept (a read-back, then an
+// empty text served until the compositor has it, each tool ended in its turn). The run waits
+// this long for all of that, so that what the copier removes is not left because the run
+// killed it first; a copier that ends sooner is waited for no longer.
+inline constexpr long CopierStopTimeoutMilliseconds =
+    WlCopyFileLookMilliseconds + ToolEndTimeoutMilliseconds + WlCopyFileCompleteMilliseconds +
+    2 * (ClearCheckTimeoutMilliseconds + ToolEndTimeoutMilliseconds) + WlCopyFileLookMilliseconds +
+    ToolEndTimeoutMilliseconds + WlCopyFileCompleteMilliseconds;
+
 // A wait for a child wakes at least this often, in case its SIGCHLD went to someone else.
 inline constexpr long ChildWakePeriodMilliseconds = 1000;
 // Where a wait cannot sleep on a descriptor for the signals (no signalfd), it looks for them

@@ -971,6 +971,14 @@ CASES = [
          env=wl_copy_doing(WAYLAND, "signal", STANDIN_SIGNAL="TERM"),
          setup=[tools(wl_copy="wl_copy")],
          inspect=both(signalled("TERM"), stopped, buffer_removed), status=-signal.SIGTERM),
+    # The copier takes longer to end than a tool does: it kills the tool that will not end
+    # after the tool's time, gives a file still being written a moment, and reads the
+    # clipboard back. The run waits for all of that, or the password's start stays in /tmp.
+    dict(name="SIGTERM while wl-copy copies, and wl-copy will not end: the start of the "
+         "password it wrote is removed, and the run ends", args=ARGS,
+         env=wl_copy_doing(WAYLAND, "stuck", STANDIN_SIGNAL="TERM"),
+         setup=[tools(wl_copy="wl_copy")],
+         inspect=both(signalled("TERM"), stopped, buffer_removed), status=-signal.SIGTERM),
     dict(name="wl-copy stopped at the timeout: its file is removed, another copy's is not",
          args=["-c", "-s", LENGTH, OWN_SEED], env=wl_copy_doing(WAYLAND, "slow"),
          setup=[tools(wl_copy="wl_copy"), decoy_buffer],

@@ -7,6 +7,9 @@
 #   slow        hangs after the copy, as when the compositor is slow to confirm
 #   signal      the same, but first sends $STANDIN_SIGNAL to the program (its parent, when
 #               that runs in the run's directory)
+#   stuck       keeps only the start of the text in its file, as when its cat is stopped while
+#               writing, sends $STANDIN_SIGNAL to the program, and ignores SIGTERM: only a
+#               kill ends it
 #   other-text  writes another text over the file, then hangs
 #   elsewhere   keeps the file in /tmp/quorvel-e2e-not-wl-copy-XXXXXX instead, then hangs
 #   fail        fails after the copy (as when the compositor refuses it), leaving its file
@@ -22,16 +25,22 @@ echo "$buffer" >> buffer
 cat > "$buffer/stdin"
 cp "$buffer/stdin" "$name.text"
 printf '%s\n' "$*" > "$name.args"
-case "$STANDIN_WL_COPY" in
-fail) exit 1 ;;
-signal)
-    echo $$ > pid
+signal_program() {
     program=$(program_pid)
     if [ -n "$program" ]; then
         echo "$STANDIN_SIGNAL" > signal.sent
         kill -"$STANDIN_SIGNAL" "$program"
     fi
-    exec sleep 60 ;;
+}
+case "$STANDIN_WL_COPY" in
+fail) exit 1 ;;
+signal) echo $$ > pid; signal_program; exec sleep 60 ;;
+stuck)
+    truncate -s 3 "$buffer/stdin"
+    echo $$ > pid
+    trap '' TERM
+    signal_program
+    while :; do sleep 0.05; done ;;
 slow | elsewhere) echo $$ > pid; exec sleep 60 ;;
 other-text) printf 'another text' > "$buffer/stdin"; echo $$ > pid; exec sleep 60 ;;
 esac
