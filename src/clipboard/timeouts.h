@@ -46,16 +46,21 @@ inline constexpr long ClearCheckTimeoutMilliseconds = 1000;
 // How often the clipboard is read again while the compositor has not yet offered its copy.
 inline constexpr long ClearCheckPeriodMilliseconds = 50;
 
-// A copier told to stop ends what it started before it ends itself: it may still be looking
-// for wl-copy's file, then ends the tool (killing one that will not end), gives a file still
-// being written its moment, and takes away a copy the compositor kept (a read-back, then an
-// empty text served until the compositor has it, each tool ended in its turn). The run waits
-// this long for all of that, so that what the copier removes is not left because the run
-// killed it first; a copier that ends sooner is waited for no longer.
-inline constexpr long CopierStopTimeoutMilliseconds =
-    WlCopyFileLookMilliseconds + ToolEndTimeoutMilliseconds + WlCopyFileCompleteMilliseconds +
-    2 * (ClearCheckTimeoutMilliseconds + ToolEndTimeoutMilliseconds) + WlCopyFileLookMilliseconds +
+// Ending a wl-copy: the tool in its time to end (then killed), then its file a moment to be
+// complete before it is judged and removed.
+inline constexpr long WlCopyEndMilliseconds =
     ToolEndTimeoutMilliseconds + WlCopyFileCompleteMilliseconds;
+// One reading back of the clipboard, with the tool that reads it ended if it hangs.
+inline constexpr long ReadBackMilliseconds =
+    ClearCheckTimeoutMilliseconds + ToolEndTimeoutMilliseconds;
+// A copier told to stop ends what it started before it ends itself: the wl-copy it may still be
+// looking for the file of, then whether the compositor kept our text, then the empty text that
+// takes it away, served until the compositor has it. The run waits this long for all of that,
+// so that what the copier removes is not left because the run killed it first; a copier that
+// ends sooner is waited for no longer.
+inline constexpr long CopierStopTimeoutMilliseconds =
+    WlCopyFileLookMilliseconds + WlCopyEndMilliseconds + ReadBackMilliseconds +
+    WlCopyFileLookMilliseconds + ReadBackMilliseconds + WlCopyEndMilliseconds;
 
 // A wait for a child wakes at least this often, in case its SIGCHLD went to someone else.
 inline constexpr long ChildWakePeriodMilliseconds = 1000;
